@@ -1,0 +1,76 @@
+# Shared build rules: compiler options, sanitizers, and the helpers that add libraries, tests, fuzz targets
+# and benchmarks the same way everywhere.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Every target of ours links aq_options: the src/ include root, C++20 and warnings as errors.
+add_library(aq_options INTERFACE)
+target_include_directories(aq_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_features(aq_options INTERFACE cxx_std_20)
+target_compile_options(aq_options INTERFACE -Wall -Wextra -Werror)
+
+if(AQ_SANITIZE)
+  set(aq_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${aq_san})
+  add_link_options(${aq_san})
+endif()
+
+# aq_add_subdirectories(<dir>): adds every direct subfolder of <dir> that has a CMakeLists.txt, so a new
+# subsystem needs no edit of a shared file.
+function(aq_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# aq_add_gtest(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...])
+# One GoogleTest executable; its tests are discovered when ctest runs and carry the given labels
+# (unit, gl, audio, ui, e2e).
+function(aq_add_gtest name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE aq_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE AQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             AQ_PROGRAM_DIR="${AQ_PROGRAM_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# aq_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <dir>)
+# A libFuzzer entry point (LLVMFuzzerTestOneInput). The test suite always replays the seed corpus through it
+# with a plain driver; with AQ_FUZZ and clang it is also built as a real fuzzer, <name>_fuzzer.
+function(aq_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE aq_options ${F_LIBS})
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS unit)
+  if(AQ_FUZZ)
+    add_executable(${name}_fuzzer ${F_SOURCES})
+    target_link_libraries(${name}_fuzzer PRIVATE aq_options ${F_LIBS})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
+
+# aq_add_bench(<name> SOURCES <file>... LIBS <target>...): a Google Benchmark executable (never a test).
+function(aq_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE aq_options ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+if(AQ_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(AQ_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

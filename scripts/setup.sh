@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running the aquarium need and that this machine
+# lacks. Safe to run again: it installs only what is missing. Works as root, or through sudo otherwise.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config git ca-certificates
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # windows, graphics, fonts, images
+  libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri libgles-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libstb-dev
+  # dialogs, media
+  libgtk-3-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # archives
+  libminizip-dev zlib1g-dev
+  # real windows for tests
+  xvfb xauth x11-utils xdotool
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

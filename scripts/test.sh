@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The whole test run, as CI does it: set up the machine, build a fresh tree and run every test, then build a
+# second tree with AddressSanitizer and UndefinedBehaviorSanitizer and run the same tests there.
+# Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1
+  # Real windows (SDL, GTK) need an X server; GL tests render offscreen on EGL and need none.
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --timeout 600
+}
+
+rm -rf build/ci
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/ci -j "$jobs"
+run_suite build/ci
+
+rm -rf build/asan
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAQ_SANITIZE=ON -DAQ_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+cmake --build build/asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+run_suite build/asan
+
+echo "test.sh: all tests passed (plain and sanitizer builds)"
