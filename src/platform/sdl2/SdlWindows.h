@@ -1,0 +1,19 @@
+// Platform-internal access to the SDL windows behind window handles, for the graphics device: it makes its
+// OpenGL context on the SDL window of the HWND it is given. Include only from src/platform/.
+//
+// Every native window of the SDL backend is created with SDL_WINDOW_OPENGL (foreign children with the
+// foreign-window OpenGL hint), after these attributes were set: red, green, blue and alpha 8 bits, depth 24,
+// stencil 8, double buffering, OpenGL 3.3 core profile. A device may set other context attributes (version,
+// flags) before SDL_GL_CreateContext; the pixel format attributes are fixed when the window is made.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+struct SDL_Window;
+
+// The SDL window of one of our windows; null for an unknown handle, a window of another backend (the fake),
+// or a window whose native part is gone. The window system owns it: never destroy it.
+SDL_Window* GetSdlWindow(HWND window);
+
+// The handle of the window whose SDL window this is; null when none.
+HWND GetWindowOfSdlWindow(SDL_Window* sdlWindow);
