@@ -1,0 +1,172 @@
+// TraceLog: the time-stamped append of one line at a time, the deferred start of each log file and the
+// process-wide log folder.
+#include "log/TraceLog.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct LogState {
+    std::string folder;
+    bool folderSet = false;
+    bool enabled = true;
+    LogClock clock = nullptr;
+    std::vector<TraceLog*> live;
+};
+
+// Constructed on first use, which is the construction of the first log, so it outlives every log.
+LogState& State()
+{
+    static LogState state;
+    return state;
+}
+
+std::chrono::system_clock::time_point Now()
+{
+    const LogClock clock = State().clock;
+    return clock ? clock() : std::chrono::system_clock::now();
+}
+
+struct UtcTime {
+    int year, month, day, hour, minute, second;
+};
+
+UtcTime ToUtc(std::chrono::system_clock::time_point tp)
+{
+    using namespace std::chrono;
+    const auto dayPoint = floor<days>(tp);
+    const year_month_day ymd{dayPoint};
+    const hh_mm_ss hms{floor<seconds>(tp - dayPoint)};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
+}
+
+std::string PathIn(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+} // namespace
+
+TraceLog::TraceLog(const char* name) : name_(name ? name : ""), created_(Now())
+{
+    State().live.push_back(this);
+    if (State().folderSet) {
+        Start();
+    }
+}
+
+TraceLog::~TraceLog()
+{
+    auto& live = State().live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::string TraceLog::Path() const
+{
+    return PathIn(State().folder, name_);
+}
+
+void TraceLog::Start()
+{
+    if (!State().enabled) {
+        return;
+    }
+    started_ = true;
+    startedIn_ = State().folder;
+    std::FILE* file = std::fopen(Path().c_str(), "wb");
+    if (!file) {
+        return;
+    }
+    const UtcTime t = ToUtc(created_);
+    std::fprintf(file, "Start %d-%d-%d %d:%d:%d \n\n", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    std::fclose(file);
+}
+
+void TraceLog::Append(const char* text)
+{
+    if (!State().enabled) {
+        return;
+    }
+    if (!started_) {
+        Start();
+    }
+    const UtcTime t = ToUtc(Now());
+    char line[kMaxLine + 1];
+    int length = std::snprintf(line, sizeof line - 1, "%d:%d:%d %s", t.hour, t.minute, t.second, text);
+    // snprintf reports the untruncated length; the buffer keeps kMaxLine - 1 characters and the line feed.
+    length = std::clamp(length, 0, kMaxLine - 1);
+    line[length++] = '\n';
+
+    // Opened without creating it: a log file deleted while the program runs stays deleted.
+    std::FILE* file = std::fopen(Path().c_str(), "r+b");
+    if (!file) {
+        return;
+    }
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        std::fwrite(line, 1, static_cast<std::size_t>(length), file);
+    }
+    std::fclose(file);
+}
+
+void TraceLog::WriteLine()
+{
+    message.back() = '\0';
+    Append(message.data());
+}
+
+void TraceLog::Printf(const char* format, ...)
+{
+    char text[512];
+    std::va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 0) {
+        text[0] = '\0';
+    }
+    Append(text);
+}
+
+void SetLogFolder(const std::string& folder)
+{
+    LogState& state = State();
+    state.folder = folder;
+    state.folderSet = true;
+    for (TraceLog* log : state.live) {
+        if (!log->started_ || log->startedIn_ != folder) {
+            log->Start();
+        }
+    }
+}
+
+const std::string& LogFolder()
+{
+    return State().folder;
+}
+
+void SetLogsEnabled(bool enabled)
+{
+    State().enabled = enabled;
+}
+
+void SetLogClock(LogClock clock)
+{
+    State().clock = clock;
+}
+
+TraceLog g_filesLog("files.tra");
+TraceLog g_orvFileLog("OrvFile.tra");
+TraceLog g_nFrameLog("nFrame.tra");
+TraceLog g_soundLog("sound.tra");
+TraceLog g_screenSaverLog("screenSaver.tra");
