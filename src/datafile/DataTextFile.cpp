@@ -415,7 +415,7 @@ char* DataTextFile::ReadString(char* buffer, int capacity)
         }
     }
     text = text.substr(0, static_cast<std::size_t>(keep));
-    std::memcpy(buffer, text.data(), text.size());
+    std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = '\0';
     std::replace(buffer, buffer + text.size(), ' ', '_');
     lastN_ = static_cast<int>(text.size());

@@ -1,0 +1,121 @@
+// Fuzz target: any bytes opened as a typed data file (either form, as the file's first bytes say) and read
+// with a sequence of reads chosen by the input's last byte, the way a loader that expects another layout
+// would meet them; what is read is written back in both forms, to a sink.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "datafile/DataTextFile.h"
+#include "log/TraceLog.h"
+
+namespace {
+
+std::string ScratchPath()
+{
+    static const std::string path = [] {
+        // Log lines are formatted in full but land nowhere: the folder does not exist.
+        SetLogFolder("/nonexistent/aq_fuzz_logs");
+        std::random_device random;
+        return (std::filesystem::temp_directory_path() / ("aq_fuzz_datafile_" + std::to_string(random())))
+            .string();
+    }();
+    return path;
+}
+
+// The writers choose the record's shape from (n, m): m > 1 is 2-D, else n values (a scalar for n = 1), so a
+// record read back is written with (n, m) only when it has columns, and never when it holds no values.
+void WriteBack(DataTextFile& sink, int type, const void* values, int n, int m)
+{
+    if (n * m == 0) {
+        return;
+    }
+    if (m <= 1) {
+        n *= m;
+        m = 1;
+    }
+    const int code = type - 1;
+    const int element = code - code % 3;
+    if (element == 0) {
+        sink.WriteBool(static_cast<const bool*>(values), n, m);
+    } else if (element == 21) {
+        sink.WriteFloat(static_cast<const float*>(values), n, m);
+    } else {
+        sink.WriteInt(static_cast<const int*>(values), n, m);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = ScratchPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return 0;
+    }
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    DataTextFile in;
+    if (in.Open(path.c_str()) != 0) {
+        return 0;
+    }
+    DataTextFile textSink;
+    DataTextFile binarySink;
+    textSink.Open("/dev/null", true, true);
+    binarySink.Open("/dev/null", true, false);
+
+    unsigned selector = size > 0 ? data[size - 1] : 0;
+    int misses = 0;
+    for (int step = 0; step < 4096 && misses < 8; ++step) {
+        selector = selector * 1103515245u + 12345u;
+        bool flags[4] = {};
+        int ints[4] = {};
+        float floats[4] = {};
+        char text[256];
+        int n = 0;
+        int m = 0;
+        switch ((selector >> 16) % 8) {
+        case 0:
+            in.ReadBool(flags, false, 4);
+            break;
+        case 1:
+            in.ReadInt(ints, false, 4);
+            break;
+        case 2:
+            in.ReadFloat(floats, false, 4);
+            break;
+        case 3: {
+            float* all = in.ReadFloat(nullptr, true);
+            if (all) {
+                WriteBack(textSink, 22, all, in.LastN(), in.LastM());
+            }
+            delete[] all;
+            break;
+        }
+        case 4:
+            in.ReadString(text);
+            if (in.LastType() > 0) {
+                textSink.WriteString(text);
+                binarySink.WriteString(text);
+            }
+            break;
+        case 5:
+            in.SkipTag();
+            break;
+        default: {
+            DataValuePtr value = in.ReadValue(n, m);
+            if (value && in.LastByteCount() / (n * m > 0 ? n * m : 1) == 4) {
+                WriteBack(textSink, in.LastType(), value.get(), n, m);
+                WriteBack(binarySink, in.LastType(), value.get(), n, m);
+            }
+            break;
+        }
+        }
+        misses = in.LastType() < 0 ? misses + 1 : 0;
+    }
+    return 0;
+}
