@@ -1,0 +1,374 @@
+// AquariumScene: scene.akw, the painted planes, and the spatial queries of fish, food and bubbles.
+#include "scene/AquariumScene.h"
+
+#include <cmath>
+
+#include "app/Globals.h"
+#include "scene/MaterialLibrary.h"
+#include "scene/SceneFileReader.h"
+#include "scene/TextureSet.h"
+
+namespace {
+
+constexpr float kBackPlaneDepth = 30.0f;  // lists 0 and 1
+constexpr float kFrontPlaneDepth = 10.0f; // list 2
+constexpr int kCycleMilliseconds = 5600;
+constexpr float kFieldOfView = 1.0466666f; // 3.14 / 3
+
+DWORD ChannelByte(float value)
+{
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    return value >= 1.0f ? 255u : static_cast<DWORD>(value * 255.0f);
+}
+
+void LowerAscii(std::string& text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+}
+
+} // namespace
+
+DWORD CurrentLightVertexColour()
+{
+    if (!g_globals.lightColour) {
+        return 0xFFFFFFFFu;
+    }
+    const LightColour& c = *g_globals.lightColour;
+    return D3DCOLOR_ARGB(255, ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b));
+}
+
+int AquariumScene::Load(const std::string& folder)
+{
+    SceneFileReader in;
+    if (!in.Open(folder + "/scene.akw")) {
+        return -1;
+    }
+    std::string tag;
+    in.ReadString(tag);
+    version = tag == "Vesion_2.0" ? 2 : tag == "Vesion_3.0" ? 3 : 1;
+
+    std::string modelName;
+    in.ReadString(modelName);
+    if (MaterialLibrary* materials = CurrentMaterialLibrary()) {
+        materials->SetPath(folder);
+    }
+    sceneModel = std::make_unique<SceneModel>();
+    sceneModel->Load(modelName, folder);
+
+    bool hasWater = false;
+    in.ReadBool(hasWater);
+    if (hasWater) {
+        WaterParams water;
+        in.Skip();
+        in.ReadFloat(water.width);
+        in.ReadFloat(water.depth);
+        in.ReadFloat(water.heightNear);
+        in.ReadFloat(water.heightFar);
+        in.Skip();
+        waterParams = water;
+    }
+    in.ReadBool(bubblesEnabled);
+    // Each value fills at most its field; one with fewer elements leaves the rest as they were.
+    in.ReadFloats(depthRange.data(), 2);
+    in.ReadFloats(swimBounds.data(), 8);
+
+    int layerCount = 0;
+    in.ReadInt(layerCount);
+    for (int i = 0; i < layerCount; ++i) {
+        if (!in.Skip()) {
+            break; // the file ends before its count
+        }
+        DepthLayer layer;
+        in.ReadFloat(layer.z);
+        int quadCount = 0;
+        in.ReadInt(quadCount);
+        if (quadCount > 0) {
+            NumericArray quads;
+            in.ReadArray(quads);
+            const int rows = quads.RowsOf(8);
+            layer.quads.resize(static_cast<std::size_t>(rows));
+            for (int q = 0; q < rows; ++q) {
+                for (int c = 0; c < 8; ++c) {
+                    layer.quads[static_cast<std::size_t>(q)][static_cast<std::size_t>(c)] = quads.At(q, c, 8);
+                }
+            }
+        }
+        in.Skip();
+        layers.push_back(std::move(layer));
+    }
+
+    if (version >= 2) {
+        in.ReadFloat(floorHeight);
+        in.ReadFloats(bubbleSourceHeights.data(), 3);
+    }
+    if (version == 3) {
+        int boxCount = 0;
+        in.ReadInt(boxCount);
+        for (int i = 0; i < boxCount; ++i) {
+            ObstacleBox box;
+            if (in.ReadFloats(box.bounds.data(), 6) < 0) {
+                break;
+            }
+            boxes.push_back(box);
+        }
+    }
+    return 0;
+}
+
+void AquariumScene::BuildPlanes()
+{
+    if (!planesPending || !sceneModel) {
+        return;
+    }
+    for (SceneObject& object : sceneModel->objects) {
+        LowerAscii(object.name);
+        int list;
+        if (object.name.find("plane_1") != std::string::npos) {
+            list = 0;
+        } else if (object.name.find("plane_2") != std::string::npos) {
+            list = 1;
+        } else if (object.name.find("plane_3") != std::string::npos) {
+            list = 2;
+        } else {
+            continue;
+        }
+        std::vector<ScenePlane>& planes = planeLists[static_cast<std::size_t>(list)];
+        if (!object.model || object.model->parts.empty() || !object.model->parts[0].material ||
+            static_cast<int>(planes.size()) >= kPlanesPerList) {
+            continue;
+        }
+        const StaticModelPart& part = object.model->parts[0];
+        const MaterialMap& base = part.material->Map(MapSlot::Basemap);
+        const float ox = object.positionA.x;
+        const float oy = object.positionA.y;
+        const float z = list == 2 ? kFrontPlaneDepth : kBackPlaneDepth;
+
+        ScenePlane plane;
+        plane.textureId = base.present ? base.textureId : 0;
+        plane.vertexCount = part.vertexCount;
+        plane.triangleCount = part.triangleCount;
+        plane.indices = part.indices;
+        if (part.morphCount > part.vertexCount) {
+            plane.frameCount = ScenePlane::kAnimatedFrames;
+            plane.animated = true;
+            plane.morphPoints.reserve(part.morphPositions.size());
+            for (const Vec3f& p : part.morphPositions) {
+                plane.morphPoints.push_back({ox + p.x, oy + (list == 0 ? p.z : p.y), z});
+            }
+        }
+        plane.vertices.resize(static_cast<std::size_t>(part.vertexCount));
+        for (int i = 0; i < part.vertexCount; ++i) {
+            const Vec3f p = part.PositionOf(i);
+            const auto uv = part.FirstPairOf(i);
+            PlaneVertex& v = plane.vertices[static_cast<std::size_t>(i)];
+            v.x = ox + p.x;
+            v.y = oy + p.z;
+            v.z = z;
+            v.colour = 0;
+            v.u0 = uv[0];
+            v.v0 = uv[1];
+            v.u1 = v.x * 0.005f;
+            v.v1 = v.y * 0.01f;
+        }
+        planes.push_back(std::move(plane));
+    }
+    planesPending = false;
+}
+
+void AquariumScene::UpdatePlanes(float dt)
+{
+    const DWORD light = CurrentLightVertexColour();
+    for (auto& planes : planeLists) {
+        for (ScenePlane& plane : planes) {
+            if (!plane.animated) {
+                for (PlaneVertex& v : plane.vertices) {
+                    v.colour = 0xFFFFFFFFu;
+                }
+                continue;
+            }
+            plane.time += dt;
+            const long long ms = static_cast<long long>(plane.time * 1000.0f);
+            int frame = static_cast<int>(static_cast<double>(ms % kCycleMilliseconds) *
+                                         (1.0 / kCycleMilliseconds) * 101.0);
+            // The last 1/101 of the cycle computes frame 100; a model with fewer morph frames than the
+            // cycle shows frame 0 where it has none.
+            const std::size_t vc = static_cast<std::size_t>(plane.vertexCount);
+            const std::size_t frames = vc ? plane.morphPoints.size() / vc : 0;
+            if (frame < 0 || frame >= plane.frameCount || static_cast<std::size_t>(frame) >= frames) {
+                frame = 0;
+            }
+            const bool hasFrame = static_cast<std::size_t>(frame) < frames;
+            for (std::size_t j = 0; j < plane.vertices.size(); ++j) {
+                PlaneVertex& v = plane.vertices[j];
+                if (hasFrame) {
+                    const Vec3f& p = plane.morphPoints[j + vc * static_cast<std::size_t>(frame)];
+                    v.x = p.x;
+                    v.y = p.y;
+                    v.z = p.z;
+                }
+                v.colour = light;
+            }
+        }
+    }
+}
+
+void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    if (!device) {
+        return;
+    }
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xDFDFDFDFu);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_LERP);
+    device->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_TFACTOR);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoLH(&projection, 800.0f, 596.0f, 0.1f, 100.0f);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+
+    const auto drawList = [&](int list) {
+        for (const ScenePlane& plane : planeLists[static_cast<std::size_t>(list)]) {
+            if (plane.vertexCount <= 0 || plane.triangleCount <= 0) {
+                continue;
+            }
+            if (textures) {
+                textures->Bind(0, plane.textureId);
+            }
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                           static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                           D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
+        }
+    };
+    if (layerSlot == -1) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        if (textures) {
+            textures->Bind(1, 0);
+        }
+        drawList(0);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    } else {
+        if (textures) {
+            textures->Bind(1, causticTextureId);
+        }
+        if (layerSlot >= 0 && layerSlot < kPlaneLists) {
+            drawList(layerSlot);
+        }
+    }
+
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, 0.1f, 100.0f);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+int AquariumScene::LayerForDepth(float z) const
+{
+    const int count = LayerCount();
+    for (int i = 0; i < count; ++i) {
+        if (z < layers[static_cast<std::size_t>(i)].z) {
+            return count - i - 1;
+        }
+    }
+    return -1;
+}
+
+DepthBounds AquariumScene::BoundsAtDepth(const D3DXVECTOR3& position) const
+{
+    const float t = (position.z - depthRange[0]) / (depthRange[1] - depthRange[0]);
+    const auto mix = [t](float nearValue, float farValue) { return (1.0f - t) * nearValue + t * farValue; };
+    return DepthBounds{mix(swimBounds[0], swimBounds[1]), mix(swimBounds[2], swimBounds[3]),
+                       mix(swimBounds[4], swimBounds[5]), mix(swimBounds[6], swimBounds[7])};
+}
+
+// A ray from (x, y) towards (x + 10000, y + 25000): an edge whose corners lie on both sides of the ray's line
+// (side values of opposite sign, or zero) counts as crossed unless the point and the ray's far end lie
+// strictly on the same side of the edge. An odd number of crossings means inside.
+bool AquariumScene::PointInPolygon(const float* corners, int cornerCount, float x, float y)
+{
+    const float farX = x + 10000.0f;
+    const float farY = y + 25000.0f;
+    int crossings = 0;
+    for (int j = 0; j < cornerCount; ++j) {
+        const int k = (j + 1) % cornerCount;
+        const float ax = corners[2 * j], ay = corners[2 * j + 1];
+        const float bx = corners[2 * k], by = corners[2 * k + 1];
+        const float sa = 2.0f * (ay - y) - 5.0f * (ax - x);
+        const float sb = 2.0f * (by - y) - 5.0f * (bx - x);
+        if (sa * sb > 0.0f) {
+            continue;
+        }
+        const float ex = bx - ax, ey = by - ay;
+        const float crossPoint = ex * (y - ay) - ey * (x - ax);
+        const float crossFar = ex * (farY - ay) - ey * (farX - ax);
+        if (crossPoint * crossFar > 0.0f) {
+            continue;
+        }
+        ++crossings;
+    }
+    return (crossings & 1) != 0;
+}
+
+bool AquariumScene::PathCrossesLayerQuad(const D3DXVECTOR3& position, const D3DXVECTOR3& direction) const
+{
+    const float endX = position.x + 1.5f * direction.x;
+    const float endY = position.y + 1.5f * direction.y;
+    const float endZ = position.z + 1.5f * direction.z;
+    if (position.z == endZ) {
+        return false;
+    }
+    const float nearZ = std::fmin(position.z, endZ);
+    const float farZ = std::fmax(position.z, endZ);
+    for (const DepthLayer& layer : layers) {
+        if (!(layer.z > nearZ && layer.z < farZ)) {
+            continue;
+        }
+        const float t = (position.z - layer.z) / (position.z - endZ);
+        const float x = (1.0f - t) * position.x + t * endX;
+        const float y = (1.0f - t) * position.y + t * endY;
+        for (const auto& quad : layer.quads) {
+            if (PointInPolygon(quad.data(), 4, x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool AquariumScene::InsideBox(const D3DXVECTOR3& position, D3DXVECTOR3& pushSigns) const
+{
+    const float p[3] = {position.x, position.y, position.z};
+    for (const ObstacleBox& box : boxes) {
+        const auto& b = box.bounds;
+        bool inside = true;
+        for (int a = 0; a < 3 && inside; ++a) {
+            inside = b[static_cast<std::size_t>(a)] <= p[a] && p[a] <= b[static_cast<std::size_t>(a + 3)];
+        }
+        if (!inside) {
+            continue;
+        }
+        float signs[3];
+        for (int a = 0; a < 3; ++a) {
+            const float toMax = b[static_cast<std::size_t>(a + 3)] - p[a];
+            const float fromMin = p[a] - b[static_cast<std::size_t>(a)];
+            signs[a] = toMax <= fromMin ? 1.0f : -1.0f;
+        }
+        pushSigns = D3DXVECTOR3(signs[0], signs[1], signs[2]);
+        return true;
+    }
+    return false;
+}

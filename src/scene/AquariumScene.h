@@ -1,0 +1,109 @@
+// The aquarium scene of one scene folder: its description file scene.akw (swim volume, depth layers with
+// blocking quads, obstacle boxes, floor, bubble heights, water) and its scene model, whose plane objects
+// become the flat painted layers drawn back to front with an orthographic projection.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/D3DX.h"
+#include "scene/SceneModel.h"
+
+// A depth layer: the depth of a painted layer and the quads of it that fish cannot swim through.
+struct DepthLayer {
+    float z = 0.0f;
+    std::vector<std::array<float, 8>> quads; // x0, y0, x1, y1, x2, y2, x3, y3
+};
+
+// Inclusive bounds: minimum x, y, z, then maximum x, y, z.
+struct ObstacleBox {
+    std::array<float, 6> bounds{};
+};
+
+struct WaterParams {
+    float width = 0.0f;
+    float depth = 0.0f;
+    float heightNear = 0.0f;
+    float heightFar = 0.0f;
+};
+
+// Position, diffuse colour, the painted texture pair and the caustic pair: 32 bytes.
+struct PlaneVertex {
+    float x, y, z;
+    DWORD colour;
+    float u0, v0;
+    float u1, v1;
+};
+static_assert(sizeof(PlaneVertex) == 32);
+
+struct ScenePlane {
+    static constexpr int kAnimatedFrames = 100;
+
+    int frameCount = 0; // 100 for an animated plane
+    float time = 0.0f;
+    bool animated = false;
+    int textureId = 0;
+    std::vector<Vec3f> morphPoints; // every vertex of every frame, placed
+    std::vector<PlaneVertex> vertices;
+    int vertexCount = 0;
+    int triangleCount = 0;
+    std::vector<std::uint16_t> indices;
+};
+
+// The swim limits at a depth.
+struct DepthBounds {
+    float xMin, xMax, yMin, yMax;
+};
+
+class AquariumScene {
+public:
+    static constexpr int kPlaneLists = 3;
+    static constexpr int kPlanesPerList = 15;
+
+    // Reads "<folder>/scene.akw" and the scene model it names. 0 on success; -1 when the file cannot be
+    // opened (the scene keeps its defaults: no model, no water, no bubbles, no layers).
+    int Load(const std::string& folder);
+
+    // Makes the painted planes from the plane objects of the scene model, once, after the material textures
+    // are registered. Objects beyond 15 of one list are left out.
+    void BuildPlanes();
+    // Advances the animated planes by dt seconds and colours every plane with the current light colour.
+    void UpdatePlanes(float dt);
+    // Draws the planes of one layer slot (-1 is the opaque background, 0 .. 2 the lists; 3 and above only
+    // set the states) with the caustic frame on stage 1, then restores the perspective projection.
+    void DrawPlanes(int layerSlot, int causticTextureId);
+
+    // The layer slot a depth lies in: layerCount - i - 1 for the first layer i deeper than z, -1 when none.
+    int LayerForDepth(float z) const;
+    DepthBounds BoundsAtDepth(const D3DXVECTOR3& position) const;
+    // True when the path from position over 1.5 x direction crosses a blocking quad of a layer between.
+    bool PathCrossesLayerQuad(const D3DXVECTOR3& position, const D3DXVECTOR3& direction) const;
+    // The first box holding position: true, with a sign per axis that points to the nearer face.
+    bool InsideBox(const D3DXVECTOR3& position, D3DXVECTOR3& pushSigns) const;
+
+    // The ray-crossing test of a point against a polygon of corners (x, y) (see the .cpp).
+    static bool PointInPolygon(const float* corners, int cornerCount, float x, float y);
+
+    int version = 1;
+    std::vector<ObstacleBox> boxes;
+    std::array<float, 3> bubbleSourceHeights{-10.0f, -13.0f, -5.0f};
+    float floorHeight = -3.2f;
+    std::vector<DepthLayer> layers;
+    std::array<float, 2> depthRange{};
+    std::array<float, 8> swimBounds{}; // xMin near/far, xMax near/far, yMin near/far, yMax near/far
+    bool planesPending = true;
+    bool bubblesEnabled = false;
+    std::optional<WaterParams> waterParams;
+    std::array<std::vector<ScenePlane>, kPlaneLists> planeLists;
+    std::unique_ptr<SceneModel> sceneModel;
+
+    int LayerCount() const { return static_cast<int>(layers.size()); }
+};
+
+// The current light colour as an opaque vertex colour: red, green and blue x 255, truncated (each channel
+// clamped to 0..1 first); white while the frame update has not set a colour.
+DWORD CurrentLightVertexColour();

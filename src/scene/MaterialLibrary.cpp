@@ -1,0 +1,163 @@
+// MaterialLibrary: reading .Material files and their animation files, finding materials, registering
+// their Basemap textures.
+#include "scene/MaterialLibrary.h"
+
+#include "app/Globals.h"
+#include "scene/SceneFileReader.h"
+#include "scene/TextureSet.h"
+
+std::string JoinContentPath(const std::optional<std::string>& folder, const std::string& file)
+{
+    if (!folder || folder->empty()) {
+        return file;
+    }
+    if (folder->back() == '\\') {
+        return *folder + file;
+    }
+    return *folder + "\\" + file;
+}
+
+MaterialLibrary* CurrentMaterialLibrary()
+{
+    return g_globals.materials;
+}
+
+int MaterialLibrary::Load(const std::string& name, const std::optional<std::string>& folder)
+{
+    SceneFileReader in;
+    in.Open(JoinContentPath(folder, name + ".Material")); // a file that does not open reads as empty
+    in.ReadInt(version_);
+    int count = 0;
+    in.ReadInt(count);
+    for (int i = 0; i < count; ++i) {
+        Material m;
+        if (!ReadMaterial(in, m)) {
+            break; // the file ends before its count
+        }
+        materials_.push_back(std::move(m));
+    }
+    return 0;
+}
+
+bool MaterialLibrary::ReadMaterial(SceneFileReader& in, Material& m) const
+{
+    if (!in.Skip()) {
+        return false;
+    }
+    in.ReadString(m.label);
+    in.ReadString(m.name);
+    in.ReadInt(m.value1);
+    in.ReadBool(m.flag1);
+    in.ReadInt(m.value2);
+    in.ReadFloat(m.value3);
+    in.ReadFloat(m.value4);
+    in.ReadFloat(m.value5);
+    in.ReadBool(m.flag2);
+    in.ReadBool(m.blendedPass);
+    in.ReadFloat(m.value6);
+    in.ReadFloat(m.value7);
+    in.ReadBool(m.flag3);
+    in.ReadBool(m.flag4);
+    in.ReadBool(m.sortedFaces);
+    for (auto& colour : m.colours) {
+        in.ReadFloats(colour.data(), 4);
+    }
+    in.ReadInt(m.value8);
+    in.ReadInt(m.value9);
+    for (MaterialMap& map : m.maps) {
+        ReadMap(in, map);
+    }
+    if (version_ > 1) {
+        std::string animation;
+        in.ReadString(animation);
+        if (animation.size() > 2) {
+            ReadAnimation(animation, m);
+        }
+    }
+    in.Skip();
+    return true;
+}
+
+void MaterialLibrary::ReadMap(SceneFileReader& in, MaterialMap& map) const
+{
+    std::string label;
+    in.Skip();
+    in.ReadString(label);
+    in.ReadBool(map.present);
+    if (map.present) {
+        in.ReadString(map.file);
+        if (path_) {
+            map.file = *path_ + "\\" + map.file;
+        }
+        map.matrix.fill(0.0f);
+        in.ReadFloats(map.matrix.data(), static_cast<int>(map.matrix.size()));
+        in.ReadBool(map.flagA);
+        in.ReadBool(map.flagB);
+        in.ReadInt(map.state);
+        in.ReadBool(map.hasSecond);
+        if (map.hasSecond) {
+            in.Skip();
+            in.ReadString(map.secondFile);
+            in.ReadInt(map.secondState);
+            in.ReadFloat(map.secondValue);
+            in.Skip();
+        }
+    }
+    in.Skip();
+}
+
+void MaterialLibrary::ReadAnimation(const std::string& path, Material& m)
+{
+    SceneFileReader in;
+    in.Open(path);
+    std::string tag;
+    in.ReadString(tag);
+    float scale = 0.0f;
+    in.ReadFloat(scale);
+    int count = 0;
+    in.ReadInt(count);
+    for (int i = 0; i < count; ++i) {
+        MaterialAnimationKey key;
+        if (!in.ReadInt(key.frame)) {
+            break; // the file ends before its count
+        }
+        in.ReadFloat(key.value);
+        for (auto& colour : key.colours) {
+            in.ReadFloats(colour.data(), 4);
+        }
+        key.time = static_cast<float>(key.frame) * scale;
+        m.animationKeys.push_back(key);
+    }
+}
+
+void MaterialLibrary::SetPath(const std::optional<std::string>& folder)
+{
+    path_ = folder;
+}
+
+const Material* MaterialLibrary::Find(const std::string& name) const
+{
+    for (const Material& m : materials_) {
+        if (m.name == name) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+void MaterialLibrary::LoadTextures(const std::optional<std::string>& folder)
+{
+    const std::optional<std::string>& base = path_ ? path_ : folder;
+    for (Material& m : materials_) {
+        MaterialMap& map = m.Map(MapSlot::Basemap);
+        if (!map.present) {
+            continue;
+        }
+        map.textureId = RegisterTexture(JoinContentPath(base, map.file));
+        map.state = 0;
+        if (map.hasSecond) {
+            map.secondTextureId = RegisterTexture(JoinContentPath(base, map.secondFile));
+            map.secondState = 1;
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// The process-wide collection of materials read from .Material files, found by name. Files are appended in
+// reading order and nothing is removed, so a material once found stays valid for the whole run.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "scene/Material.h"
+
+class SceneFileReader;
+
+class MaterialLibrary {
+public:
+    // Reads "<folder>\<name>.Material" ("<folder><name>.Material" when the folder ends with a backslash,
+    // "<name>.Material" without a folder) and appends its materials. Always 0: a file that does not open
+    // adds nothing; a file that ends early keeps the materials read whole before its end.
+    int Load(const std::string& name, const std::optional<std::string>& folder);
+
+    // The folder joined to map file names while reading, and used when textures are registered; none
+    // clears it.
+    void SetPath(const std::optional<std::string>& folder);
+    const std::optional<std::string>& Path() const { return path_; }
+
+    // The first material, in list order, whose name equals the text exactly; null when there is none.
+    const Material* Find(const std::string& name) const;
+
+    // Registers the Basemap images of every material in the current texture set, joined with the library
+    // path when set, otherwise with folder.
+    void LoadTextures(const std::optional<std::string>& folder);
+
+    int Version() const { return version_; }
+    int TotalCount() const { return static_cast<int>(materials_.size()); }
+    const std::deque<Material>& Materials() const { return materials_; }
+
+private:
+    bool ReadMaterial(SceneFileReader& in, Material& m) const;
+    void ReadMap(SceneFileReader& in, MaterialMap& map) const;
+    static void ReadAnimation(const std::string& path, Material& m);
+
+    std::optional<std::string> path_;
+    int version_ = 0;
+    std::deque<Material> materials_;
+};
+
+// "<folder>\<file>", "<folder><file>" when the folder ends with a backslash, or the file alone without a
+// folder: the join every content path of the scene files uses.
+std::string JoinContentPath(const std::optional<std::string>& folder, const std::string& file);
+
+// The process-wide library, or null before the application created it.
+MaterialLibrary* CurrentMaterialLibrary();

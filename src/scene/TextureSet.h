@@ -1,0 +1,53 @@
+// The per-device texture table: image paths registered under small integer ids that never change while the
+// program runs. Each texture is created once per device; releasing the device's textures keeps the paths,
+// and registering a path again creates its texture anew under the same id.
+#pragma once
+
+#include <array>
+#include <string>
+
+class IDirect3DTexture9;
+class TextureFont;
+
+class TextureSet {
+public:
+    static constexpr int kMaxTextures = 100;
+
+    // identity names the set in the trace lines (the application passes its render unit index).
+    explicit TextureSet(int identity = 0);
+    ~TextureSet();
+    TextureSet(const TextureSet&) = delete;
+    TextureSet& operator=(const TextureSet&) = delete;
+
+    // Finds the path among the registered ones (exact, case-sensitive match, in id order) and returns its
+    // id, creating the texture on the current device when its slot is empty. A new path gets the next id,
+    // its texture is created and a trace line is written. A texture that fails to create leaves its slot
+    // empty and the id valid. Returns -1 when all 100 ids are taken by other paths (nothing is stored).
+    int Register(const std::string& path);
+
+    // Sets the texture of id on the given stage of the current device; an empty slot, or an id that was
+    // never registered, unsets the stage's texture.
+    void Bind(int stage, int id) const;
+
+    // Releases every texture and empties its slot; the paths and ids stay.
+    void ReleaseTextures();
+
+    int Count() const { return count_; }
+    int Identity() const { return identity_; }
+    // The path registered under id (empty for an id outside 0 .. Count() - 1).
+    const std::string& PathOf(int id) const;
+    // The texture under id, or null (the set keeps ownership).
+    IDirect3DTexture9* TextureOf(int id) const;
+
+    // The device's text font, kept in the same per-device record; owned by the application.
+    TextureFont* font = nullptr;
+
+private:
+    int identity_;
+    int count_ = 0;
+    std::array<IDirect3DTexture9*, kMaxTextures> textures_{};
+    std::array<std::string, kMaxTextures> paths_;
+};
+
+// Registers a path in the process-wide current texture set; -1 when there is none.
+int RegisterTexture(const std::string& path);

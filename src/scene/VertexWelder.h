@@ -1,0 +1,65 @@
+// Welding of model corners into shared vertices. A part's triangles name their corners by file index; corners
+// whose position, normal and texture pairs agree within fixed tolerances become one vertex. The first welded
+// vertex (in creation order) that matches a corner is the one reused, exactly as a linear search over the
+// welded vertices would find it; a spatial hash over quantised positions keeps that search short.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// One candidate or welded vertex: position, normal and up to five texture pairs (u, 1 - v already applied).
+struct WeldVertex {
+    std::array<float, 3> position{};
+    std::array<float, 3> normal{};
+    std::array<std::array<float, 2>, 5> pairs{};
+};
+
+// Which components take part in the comparison, from the texture pairs of the vertex layout and the pairs
+// that the part's texture arrays actually fill.
+struct WeldRule {
+    int layoutPairs = 0; // texture pairs the vertex layout declares (0 to 5)
+    int filledPairs = 0; // pairs filled from the part's texture arrays (at most layoutPairs and 4)
+
+    static constexpr float kPositionTolerance = 0.001f;
+    static constexpr float kNormalTolerance = 0.01f;
+    static constexpr float kPairTolerance = 0.005f;
+
+    // True when the stored vertex lies within the incoming one's tolerances on every compared component:
+    // 0 pairs: position; 1 pair: position, normal and pair 0; 2 to 5 pairs: position and every filled pair.
+    bool Matches(const WeldVertex& stored, const WeldVertex& incoming) const;
+};
+
+// The welded vertices of one part, in creation order, with the hash that finds the first match.
+class VertexWelder {
+public:
+    explicit VertexWelder(WeldRule rule);
+
+    // The index of the first welded vertex that matches v, or -1.
+    int Find(const WeldVertex& v) const;
+    // Appends v as a new welded vertex and returns its index.
+    int Add(const WeldVertex& v);
+
+    const std::vector<WeldVertex>& Vertices() const { return vertices_; }
+
+private:
+    struct CellKey {
+        std::int32_t x, y, z;
+        bool operator==(const CellKey&) const = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const CellKey& k) const;
+    };
+
+    static std::int32_t CellOf(float value);
+    int FindLinear(const WeldVertex& v) const;
+
+    WeldRule rule_;
+    std::vector<WeldVertex> vertices_;
+    // Indices of the welded vertices in each cell, ascending.
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+};
+
+// The plain search over every welded vertex in order; the reference the hash must agree with.
+int FindFirstMatchLinear(const std::vector<WeldVertex>& welded, const WeldVertex& v, const WeldRule& rule);

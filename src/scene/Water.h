@@ -1,0 +1,56 @@
+// The water surface: a grid of vertices whose heights ripple over time, drawn additively with the current
+// caustic frame as its texture and fading out with the horizontal distance from the viewer. Also the index
+// of the caustic frame shown at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class IDirect3DDevice9;
+
+// Position, diffuse colour and one texture pair: 24 bytes.
+struct WaterVertex {
+    float x, y, z;
+    DWORD colour;
+    float u, v;
+};
+static_assert(sizeof(WaterVertex) == 24);
+
+class WaterSurface {
+public:
+    // The grid must be reachable with 16-bit indices.
+    static constexpr int kMaxVertices = 65536;
+
+    // Builds the grid: columns vertices across width, as many rows as depth holds cells (plus one). A grid
+    // that would need more than kMaxVertices vertices keeps only the nearest rows that fit; a non-positive
+    // or non-numeric size gives an empty grid.
+    void Create(int columns, float width, float depth, float heightNear, float heightFar, float fadeDistance,
+                float uvScale);
+    // Advances the ripple by dt seconds.
+    void Update(float dt);
+    // Draws the grid additively (the caller has bound the caustic frame on stage 0) and writes the trace
+    // line of every water draw.
+    void Draw(IDirect3DDevice9* device);
+
+    float waveNumber = 0.314f;
+    float amplitude = 0.4f;
+    int columns = 100;
+    int rows = 0;
+    float time = 0.0f;
+    float baseHeight = 0.0f;
+    float rowSlope = 0.0f;
+    std::vector<WaterVertex> vertices; // row i, column j at i x columns + j
+    std::vector<std::uint16_t> indices;
+
+    int VertexCount() const { return static_cast<int>(vertices.size()); }
+    int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+};
+
+// The caustic frame shown after causticClock seconds: truncate(causticClock x 20) mod 32.
+int CausticFrameIndex(float causticClock);
+
+// The 32 caustic images in id order: data/ss/caust00.tga .. data/ss/caust31.tga.
+std::string CausticFramePath(int index);

@@ -1,0 +1,137 @@
+// Materials: the vertex layout table, reading .Material files (both forms), the path rules, Find, and the
+// material animation file.
+#include <gtest/gtest.h>
+
+#include "SceneFixtures.h"
+#include "platform/D3D9Types.h"
+#include "scene/MaterialLibrary.h"
+
+namespace {
+
+TEST(MaterialLayout, CountsPresentMapsAndSecondImages)
+{
+    struct Case {
+        int present;    // maps present, from Basemap on
+        int withSecond; // of those, how many have a second image
+        DWORD pairs;
+        int stride;
+    };
+    const Case cases[] = {{0, 0, 0, 24}, {1, 0, 1, 32}, {1, 1, 2, 40}, {2, 1, 3, 48}, {4, 0, 4, 56},
+                          {5, 0, 5, 64}, {3, 3, 0, 72}, {5, 3, 0, 88}, {5, 5, 0, 104}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present << " maps, " << c.withSecond << " second");
+        Material m;
+        for (int i = 0; i < c.present; ++i) {
+            m.maps[static_cast<std::size_t>(i)].present = true;
+            m.maps[static_cast<std::size_t>(i)].hasSecond = i < c.withSecond;
+        }
+        // A second image of an absent map does not count.
+        m.maps[4].hasSecond = true;
+        const VertexLayoutInfo layout = m.VertexLayout();
+        EXPECT_EQ(layout.vertexFormat, D3DFVF_XYZ | D3DFVF_NORMAL | (c.pairs << D3DFVF_TEXCOUNT_SHIFT));
+        EXPECT_EQ(layout.stride, c.stride);
+    }
+}
+
+TEST(MaterialLayout, BasemapWithSecondImageAndBumpmapGiveThreePairs)
+{
+    Material m;
+    m.Map(MapSlot::Basemap).present = true;
+    m.Map(MapSlot::Basemap).hasSecond = true;
+    m.Map(MapSlot::Bumpmap).present = true;
+    EXPECT_EQ(m.VertexLayout().vertexFormat, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3);
+    EXPECT_EQ(m.VertexLayout().stride, 48);
+}
+
+class MaterialFileTest : public ::testing::TestWithParam<bool> {
+protected:
+    TempFolder folder_;
+};
+
+TEST_P(MaterialFileTest, ReadsRecordsJoinsMapPathsAndAppends)
+{
+    MaterialSpec rock;
+    rock.name = "rock";
+    rock.blendedPass = true;
+    rock.sortedFaces = true;
+    rock.maps[0] = {true, "rock.tga", true, "rock2.tga"};
+    rock.maps[3] = {true, "light.tga", false, ""};
+    rock.animationFile = folder_.Str() + "/rock.anim";
+    MaterialSpec plain;
+    plain.name = "plain";
+    WriteMaterialFile(folder_.Str() + "/scene.Material", 2, {rock, plain}, GetParam());
+    WriteDataFile(folder_.Str() + "/rock.anim", GetParam(), [](DataTextFile& f) {
+        PutString(f, "ANIM");
+        PutFloat(f, 0.25f);
+        PutInt(f, 2);
+        for (int k = 0; k < 2; ++k) {
+            PutInt(f, 4 * (k + 1));
+            PutFloat(f, 9.0f);
+            for (int c = 0; c < 4; ++c) {
+                PutFloats(f, {1.0f, 0.5f, 0.25f, static_cast<float>(c)});
+            }
+        }
+    });
+
+    MaterialLibrary library;
+    library.SetPath(std::string("data/akw/reef"));
+    EXPECT_EQ(library.Load("scene", folder_.Str()), 0);
+    EXPECT_EQ(library.Version(), 2);
+    ASSERT_EQ(library.TotalCount(), 2);
+    const Material* m = library.Find("rock");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->blendedPass);
+    EXPECT_TRUE(m->sortedFaces);
+    EXPECT_EQ(m->colours[3][0], 0.75f);
+    EXPECT_EQ(m->value8, 3);
+    EXPECT_EQ(m->value9, 4);
+    const MaterialMap& base = m->Map(MapSlot::Basemap);
+    EXPECT_EQ(base.file, "data/akw/reef\\rock.tga");
+    EXPECT_EQ(base.secondFile, "rock2.tga"); // the second image is not joined
+    EXPECT_EQ(base.secondState, 6);
+    EXPECT_EQ(base.state, 5);
+    EXPECT_EQ(base.matrix[15], 1.0f);
+    EXPECT_TRUE(m->Map(MapSlot::BaseLightmap).present);
+    EXPECT_FALSE(m->Map(MapSlot::Envimap).present);
+    ASSERT_EQ(m->animationKeys.size(), 2u);
+    EXPECT_EQ(m->animationKeys[1].frame, 8);
+    EXPECT_EQ(m->animationKeys[1].time, 2.0f);
+    EXPECT_EQ(m->animationKeys[1].colours[2][3], 2.0f);
+
+    // A second load appends another copy; Find keeps answering the first. Names are case-sensitive.
+    library.Load("scene", folder_.Str());
+    EXPECT_EQ(library.TotalCount(), 4);
+    EXPECT_EQ(library.Find("rock"), m);
+    EXPECT_EQ(library.Find("Rock"), nullptr);
+}
+
+TEST_P(MaterialFileTest, MissingFilesAndInflatedCountsAddOnlyWholeMaterials)
+{
+    MaterialLibrary library;
+    EXPECT_EQ(library.Load("absent", folder_.Str()), 0);
+    EXPECT_EQ(library.TotalCount(), 0);
+
+    MaterialSpec a;
+    a.name = "a";
+    WriteMaterialFile(folder_.Str() + "/short.Material", 1, {a}, GetParam());
+    // A count of a million over a file that ends at once.
+    WriteDataFile(folder_.Str() + "/claim.Material", GetParam(), [](DataTextFile& f) {
+        PutInt(f, 1);
+        PutInt(f, 1000000);
+    });
+    library.Load("short", folder_.Str());
+    library.Load("claim", folder_.Str());
+    EXPECT_EQ(library.TotalCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MaterialFileTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Text" : "Binary"; });
+
+TEST(MaterialPaths, JoinFollowsTheBackslashRule)
+{
+    EXPECT_EQ(JoinContentPath(std::string("F"), "x.Material"), "F\\x.Material");
+    EXPECT_EQ(JoinContentPath(std::string("F\\"), "x.Material"), "F\\x.Material");
+    EXPECT_EQ(JoinContentPath(std::nullopt, "x.Material"), "x.Material");
+}
+
+} // namespace
