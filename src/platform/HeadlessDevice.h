@@ -1,0 +1,39 @@
+// Offscreen rendering without a window: a device whose back buffer lives in memory on the EGL surfaceless
+// platform (Mesa's llvmpipe where no GPU is present), pixel read-back and PNG files. Tests draw with it and
+// check pixels; the program can render frames into PNG files with it.
+#pragma once
+
+#include "platform/D3D9.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AdapterSource;
+
+// A device with a width x height back buffer (D3DFMT_X8R8G8B8) and a D3DFMT_D24S8 depth-stencil buffer,
+// all states at their defaults. The caller owns the one reference and releases it. Null when EGL or GL 3.3
+// cannot be had (the reason goes to stderr).
+IDirect3DDevice9* CreateHeadlessDevice(UINT width, UINT height);
+
+// A Direct3D object with one adapter whose devices are headless: its desktop mode is width x height
+// X8R8G8B8, its device type HAL or SW by the GL driver. Null when EGL cannot be had. The caller releases it.
+IDirect3D9* CreateHeadlessDirect3D(UINT width, UINT height);
+
+// The adapter source behind CreateHeadlessDirect3D, for composing fake sources.
+std::shared_ptr<AdapterSource> CreateHeadlessAdapterSource(UINT width, UINT height);
+
+// The device's back buffer as width x height pixels 0xAARRGGBB, top row first. Works on any device of this
+// layer (also windowed ones, before Present). D3DERR_INVALIDCALL for a device of another kind.
+HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height);
+
+// Writes pixels (0xAARRGGBB, top row first) as an 8-bit RGBA PNG file; E_FAIL when it cannot be written.
+HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height);
+
+// ReadBackBuffer then WritePng.
+HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path);
+
+// Makes the device lost as if its context had been reset: the next TestCooperativeLevel answers
+// D3DERR_DEVICELOST, the following ones D3DERR_DEVICENOTRESET until Reset succeeds. For tests of the
+// lost-device path.
+HRESULT ForceDeviceLoss(IDirect3DDevice9* device);

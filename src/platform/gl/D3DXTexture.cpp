@@ -1,0 +1,198 @@
+// D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture.
+#include "platform/D3DX.h"
+#include "platform/gl/ImageDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002u);
+
+UINT NextPowerOfTwo(UINT value)
+{
+    UINT result = 1;
+    while (result < value) {
+        result <<= 1;
+    }
+    return result;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Content paths use "\" and any letter case, as on the system they were written for: each part of the path
+// is matched against the folder's entries without regard to case when the exact name is not there.
+std::string ResolvePath(const char* path)
+{
+    std::string normal(path);
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    if (IsFile(normal)) {
+        return normal;
+    }
+    std::string resolved = normal.size() > 0 && normal[0] == '/' ? "/" : "";
+    std::size_t start = resolved.size();
+    while (start <= normal.size()) {
+        std::size_t end = normal.find('/', start);
+        if (end == std::string::npos) {
+            end = normal.size();
+        }
+        const std::string part = normal.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        const std::string folder = resolved.empty() ? "." : resolved;
+        std::string match = part;
+        struct stat info {};
+        if (::stat((resolved + part).c_str(), &info) != 0) {
+            if (DIR* dir = ::opendir(folder.c_str())) {
+                while (dirent* entry = ::readdir(dir)) {
+                    if (EqualNoCase(part, entry->d_name)) {
+                        match = entry->d_name;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+        }
+        resolved += match;
+        if (end < normal.size()) {
+            resolved += "/";
+        }
+    }
+    return resolved;
+}
+
+// Averages 2 x 2 blocks (1 x 2 or 2 x 1 at the narrow end of the chain) of the level above.
+std::vector<DWORD> HalveLevel(const std::vector<DWORD>& source, UINT width, UINT height, UINT newWidth,
+                              UINT newHeight)
+{
+    std::vector<DWORD> result(static_cast<std::size_t>(newWidth) * newHeight);
+    for (UINT y = 0; y < newHeight; ++y) {
+        for (UINT x = 0; x < newWidth; ++x) {
+            DWORD sum[4] = {};
+            UINT count = 0;
+            for (UINT dy = 0; dy < 2; ++dy) {
+                for (UINT dx = 0; dx < 2; ++dx) {
+                    const UINT sx = std::min(width - 1, x * 2 + dx);
+                    const UINT sy = std::min(height - 1, y * 2 + dy);
+                    const DWORD p = source[static_cast<std::size_t>(sy) * width + sx];
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += (p >> (8 * c)) & 0xFF;
+                    }
+                    ++count;
+                }
+            }
+            DWORD pixel = 0;
+            for (int c = 0; c < 4; ++c) {
+                pixel |= ((sum[c] + count / 2) / count) << (8 * c);
+            }
+            result[static_cast<std::size_t>(y) * newWidth + x] = pixel;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    if (device == nullptr || data == nullptr || size == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    DecodedImage image;
+    if (!DecodeImage(data, size, image)) {
+        return D3DXERR_INVALIDDATA;
+    }
+    D3DCAPS9 caps{};
+    if (FAILED(device->GetDeviceCaps(&caps))) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Sides become powers of two, no larger than the device allows.
+    UINT width = std::min<UINT>(NextPowerOfTwo(image.width), caps.MaxTextureWidth);
+    UINT height = std::min<UINT>(NextPowerOfTwo(image.height), caps.MaxTextureHeight);
+    if (width != image.width || height != image.height) {
+        image = ResizeImage(image, width, height);
+    }
+    const D3DFORMAT format = image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    IDirect3DTexture9* created = nullptr;
+    HRESULT hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &created, nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    std::vector<DWORD> level = std::move(image.pixels);
+    const DWORD levels = created->GetLevelCount();
+    for (DWORD i = 0; i < levels; ++i) {
+        D3DLOCKED_RECT locked{};
+        hr = created->LockRect(i, &locked, nullptr, 0);
+        if (FAILED(hr)) {
+            created->Release();
+            return hr;
+        }
+        for (UINT y = 0; y < height; ++y) {
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                        level.data() + static_cast<std::size_t>(y) * width, width * sizeof(DWORD));
+        }
+        created->UnlockRect(i);
+        if (i + 1 < levels) {
+            const UINT newWidth = std::max(1u, width / 2);
+            const UINT newHeight = std::max(1u, height / 2);
+            level = HalveLevel(level, width, height, newWidth, newHeight);
+            width = newWidth;
+            height = newHeight;
+        }
+    }
+    *texture = created;
+    return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    if (device == nullptr || path == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    if (!in) {
+        return kFileNotFound;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) {
+        return D3DXERR_INVALIDDATA;
+    }
+    return D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), texture);
+}

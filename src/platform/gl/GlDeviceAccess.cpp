@@ -1,0 +1,22 @@
+// The layer's own calls on a device that Direct3D has no name for: read-back and forced loss.
+#include "platform/HeadlessDevice.h"
+#include "platform/gl/GlDevice.h"
+
+HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return gl->ReadBack(pixels, width, height);
+}
+
+HRESULT ForceDeviceLoss(IDirect3DDevice9* device)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    gl->ForceLoss();
+    return D3D_OK;
+}
