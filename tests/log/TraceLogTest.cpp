@@ -1,0 +1,119 @@
+// TraceLog: the start and line formats in UTC, emptying at each start, dropped lines, the line length limit
+// and the process-wide folder.
+#include "log/TraceLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace std::chrono;
+
+std::chrono::system_clock::time_point FixedTime()
+{
+    return sys_days{year{2005} / 3 / 7} + hours{9} + minutes{5} + seconds{3};
+}
+
+std::string Read(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TraceLogTest : public ::testing::Test {
+protected:
+    TraceLogTest()
+    {
+        std::random_device random;
+        folder_ = std::filesystem::temp_directory_path() / ("aq_log_" + std::to_string(random()));
+        std::filesystem::create_directories(folder_ / "other");
+        SetLogFolder(folder_.string());
+        SetLogClock(&FixedTime);
+    }
+    ~TraceLogTest() override
+    {
+        SetLogClock(nullptr);
+        SetLogsEnabled(true);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::filesystem::path folder_;
+};
+
+const std::string kStart = "Start 2005-3-7 9:5:3 \n\n";
+
+TEST_F(TraceLogTest, StartsWithTheDateAndStampsLinesWithTheTimeWithoutLeadingZeros)
+{
+    TraceLog log("test.tra");
+    EXPECT_EQ(Read(folder_ / "test.tra"), kStart);
+    log.Printf("Wersja %d", 1);
+    std::snprintf(log.message.data(), log.message.size(), "loaded %s", "scene.akw");
+    log.WriteLine();
+    EXPECT_EQ(Read(folder_ / "test.tra"), kStart + "9:5:3 Wersja 1\n9:5:3 loaded scene.akw\n");
+}
+
+TEST_F(TraceLogTest, EachStartEmptiesTheFile)
+{
+    {
+        TraceLog first("test.tra");
+        first.Printf("first run");
+    }
+    TraceLog second("test.tra");
+    second.Printf("second run");
+    EXPECT_EQ(Read(folder_ / "test.tra"), kStart + "9:5:3 second run\n");
+}
+
+TEST_F(TraceLogTest, LinesOfADeletedLogAreDroppedAndTheFileStaysAway)
+{
+    TraceLog log("test.tra");
+    std::filesystem::remove(folder_ / "test.tra");
+    log.Printf("lost");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "test.tra"));
+    TraceLog nowhere("missing-folder/test.tra");
+    nowhere.Printf("lost too"); // no error anywhere
+}
+
+TEST_F(TraceLogTest, AWholeLineIsAtMost255Characters)
+{
+    TraceLog log("test.tra");
+    log.Printf("%s", std::string(600, 'x').c_str());
+    log.message.fill('y'); // not terminated by the caller
+    log.WriteLine();
+    const std::string text = Read(folder_ / "test.tra").substr(kStart.size());
+    const std::string stamp = "9:5:3 ";
+    EXPECT_EQ(text, stamp + std::string(255 - stamp.size() - 1, 'x') + "\n" + stamp +
+                        std::string(255 - stamp.size() - 1, 'y') + "\n");
+}
+
+TEST_F(TraceLogTest, MovingTheFolderStartsTheLogsThereOnce)
+{
+    TraceLog log("test.tra");
+    log.Printf("before");
+    const std::string other = (folder_ / "other").string();
+    SetLogFolder(other);
+    log.Printf("after");
+    SetLogFolder(other); // the same folder again: nothing is emptied
+    log.Printf("still");
+    EXPECT_EQ(log.Path(), other + "/test.tra");
+    EXPECT_EQ(Read(folder_ / "test.tra"), kStart + "9:5:3 before\n");
+    EXPECT_EQ(Read(folder_ / "other" / "test.tra"), kStart + "9:5:3 after\n9:5:3 still\n");
+    // The process-wide logs follow the folder too.
+    EXPECT_EQ(Read(folder_ / "other" / "screenSaver.tra").substr(0, 6), "Start ");
+    EXPECT_EQ(std::string(g_filesLog.Name()), "files.tra");
+}
+
+TEST_F(TraceLogTest, DisabledLogsWriteNothing)
+{
+    SetLogsEnabled(false);
+    TraceLog log("quiet.tra");
+    log.Printf("nothing");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "quiet.tra"));
+}
+
+} // namespace
