@@ -17,7 +17,9 @@ packages=(
   # archives
   libminizip-dev zlib1g-dev
   # real windows for tests
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool libxtst-dev
+  # Chinese texts of the string table and the dialogs
+  fonts-wqy-microhei
 )
 
 missing=()

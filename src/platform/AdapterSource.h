@@ -48,5 +48,9 @@ void InstallAdapterSource(std::shared_ptr<AdapterSource> source);
 // The installed source, or null when none is installed.
 std::shared_ptr<AdapterSource> InstalledAdapterSource();
 
+// The source over the system's displays, defined by the window backend's graphics part (sdlgfx/, target
+// aq_gfx_system); null when the displays cannot be reached.
+std::shared_ptr<AdapterSource> CreateSystemAdapterSource();
+
 // A Direct3D object over the given source (what Direct3DCreate9 builds). Null when source is null.
 IDirect3D9* CreateDirect3D(std::shared_ptr<AdapterSource> source);

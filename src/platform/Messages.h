@@ -167,7 +167,8 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT removeFlags)
 // message can ever arrive (no window, no timer and nothing that could post), TRUE otherwise.
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 
-// Key translation into WM_CHAR is done by the window backend as the keys arrive; always TRUE for key messages.
+// Key translation into WM_CHAR is done by the window backend as the keys arrive; always TRUE for key
+// messages.
 BOOL TranslateMessage(const MSG* msg);
 
 // Calls the procedure of msg->hwnd (or the timer callback of a WM_TIMER with one) and returns its result.

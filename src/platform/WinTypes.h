@@ -70,17 +70,17 @@ inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 // The saver host's own result codes (customer bit set, facility 0x200). Each has its string-table text.
-inline constexpr HRESULT SAVER_E_NODIRECT3D = static_cast<HRESULT>(0x82000001u);       // text 2101
-inline constexpr HRESULT SAVER_E_NOCOMPATIBLEDEVICES = static_cast<HRESULT>(0x82000003u); // text 2104
-inline constexpr HRESULT SAVER_E_NOWINDOWABLEDEVICES = static_cast<HRESULT>(0x82000005u); // text 2105
-inline constexpr HRESULT SAVER_E_NOHARDWAREDEVICE = static_cast<HRESULT>(0x82000006u);    // text 2106
-inline constexpr HRESULT SAVER_E_HALNOTCOMPATIBLE = static_cast<HRESULT>(0x82000007u);    // text 2102
-inline constexpr HRESULT SAVER_E_NODESKTOPHAL = static_cast<HRESULT>(0x82000009u);        // text 2107
-inline constexpr HRESULT SAVER_E_MEDIANOTFOUND = static_cast<HRESULT>(0x8200000Bu);       // text 2108
-inline constexpr HRESULT SAVER_E_RESETFAILED = static_cast<HRESULT>(0x8200000Cu);         // text 2109
+inline constexpr HRESULT SAVER_E_NODIRECT3D = static_cast<HRESULT>(0x82000001u);              // text 2101
+inline constexpr HRESULT SAVER_E_NOCOMPATIBLEDEVICES = static_cast<HRESULT>(0x82000003u);     // text 2104
+inline constexpr HRESULT SAVER_E_NOWINDOWABLEDEVICES = static_cast<HRESULT>(0x82000005u);     // text 2105
+inline constexpr HRESULT SAVER_E_NOHARDWAREDEVICE = static_cast<HRESULT>(0x82000006u);        // text 2106
+inline constexpr HRESULT SAVER_E_HALNOTCOMPATIBLE = static_cast<HRESULT>(0x82000007u);        // text 2102
+inline constexpr HRESULT SAVER_E_NODESKTOPHAL = static_cast<HRESULT>(0x82000009u);            // text 2107
+inline constexpr HRESULT SAVER_E_MEDIANOTFOUND = static_cast<HRESULT>(0x8200000Bu);           // text 2108
+inline constexpr HRESULT SAVER_E_RESETFAILED = static_cast<HRESULT>(0x8200000Cu);             // text 2109
 inline constexpr HRESULT SAVER_E_INITDEVICEOBJECTSFAILED = static_cast<HRESULT>(0x8200000Du); // text 2100
-inline constexpr HRESULT SAVER_E_CREATEDEVICEFAILED = static_cast<HRESULT>(0x8200000Eu);  // text 2103
-inline constexpr HRESULT SAVER_E_NOPREVIEW = static_cast<HRESULT>(0x8200000Fu);           // text 2112
+inline constexpr HRESULT SAVER_E_CREATEDEVICEFAILED = static_cast<HRESULT>(0x8200000Eu);      // text 2103
+inline constexpr HRESULT SAVER_E_NOPREVIEW = static_cast<HRESULT>(0x8200000Fu);               // text 2112
 
 // Win32 error codes, returned by the registry functions (LONG) and GetLastError.
 inline constexpr LONG ERROR_SUCCESS = 0;
@@ -96,8 +96,14 @@ inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_NO_MORE_FILES = 18;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 struct RECT {
     LONG left = 0;
@@ -157,26 +163,63 @@ struct SYSTEMTIME {
     WORD wMilliseconds = 0;
 };
 
-constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr DWORD MAKELONG(WORD low, WORD high) { return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16); }
-constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(MAKELONG(low, high)); }
-// Mouse positions travel as signed 16-bit halves of lParam (negative on monitors left of or above the primary).
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp))); }
+constexpr WORD LOWORD(DWORD_PTR v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr DWORD MAKELONG(WORD low, WORD high)
+{
+    return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16);
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return MAKELONG(low, high);
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high)
+{
+    return static_cast<LPARAM>(MAKELONG(low, high));
+}
+// Mouse positions travel as signed 16-bit halves of lParam (negative on monitors left of or above the
+// primary).
+constexpr int GET_X_LPARAM(LPARAM lp)
+{
+    return static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lp)
+{
+    return static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp)));
+}
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // Integer resource ids travel in LPCSTR parameters (LoadCursor, dialog templates).
-inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+inline LPCSTR MAKEINTRESOURCE(WORD id)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+}
+inline bool IS_INTRESOURCE(LPCSTR p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
+}
 
 // (a * b) / c rounded to nearest, computed in 64 bits; -1 when c is 0.
 constexpr int MulDiv(int a, int b, int c)

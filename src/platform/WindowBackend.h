@@ -19,8 +19,8 @@ enum class NativeWindowKind {
 struct NativeWindowSpec {
     NativeWindowKind kind = NativeWindowKind::Captioned;
     std::string title;
-    RECT clientRect;                    // virtual-screen coordinates (ForeignChild: relative to the parent)
-    std::uintptr_t foreignParent = 0;   // ForeignChild only
+    RECT clientRect;                  // virtual-screen coordinates (ForeignChild: relative to the parent)
+    std::uintptr_t foreignParent = 0; // ForeignChild only
     bool visible = true;
 };
 

@@ -337,3 +337,22 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     }
     return source_->CreateDevice(this, adapter, type, focusWindow, behaviourFlags, parameters, device);
 }
+
+// The adapter source over the system's displays lives with the window backend (sdlgfx/); programs that
+// link it get it here, others (tests with fake windows) see none and install their own.
+__attribute__((weak)) std::shared_ptr<AdapterSource> CreateSystemAdapterSource();
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 31) {
+        return nullptr;
+    }
+    std::shared_ptr<AdapterSource> source = InstalledAdapterSource();
+    if (source == nullptr && CreateSystemAdapterSource != nullptr) {
+        source = CreateSystemAdapterSource();
+    }
+    if (source == nullptr) {
+        return nullptr;
+    }
+    return new GlDirect3D(std::move(source));
+}

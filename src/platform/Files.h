@@ -1,0 +1,84 @@
+// Files and folders as the system's code names them: relative paths written with "\" or "/", in any letter
+// case, resolve to the file that exists; the program folder (the one holding data/) is overlaid by a
+// per-user folder, so reads find the user's files first and then the shipped ones, and writes never need a
+// writable install folder. All paths are UTF-8.
+//
+// Overlay rule: while the current directory is the program folder or inside it, a relative path P is read
+// from <user folder>/P when that exists, else from <current directory>/P; it is written to the current
+// directory when the program folder is writable (a build tree), else to <user folder>/P (its folders are
+// created). Outside the program folder only the letter-case and separator rules apply.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+inline constexpr DWORD MAX_PATH = 260;
+
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes = 0;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    CHAR cFileName[MAX_PATH] = {};
+};
+
+enum class PathAccess {
+    Read,  // the file that exists (user folder first); the plain path when none does
+    Write, // where a new or rewritten file goes (see the overlay rule)
+};
+
+// The real path for `path` under the rules above. Never fails: a path that matches nothing comes back with
+// its separators turned into "/" (relative to the current directory), so opening it fails as it should.
+std::string ResolvePath(std::string_view path, PathAccess access);
+
+// fopen with ResolvePath: modes starting with 'r' (without '+') read, all others write. Null on failure.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+bool FileExists(const char* path); // a regular file
+bool DirectoryExists(const char* path);
+// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL (| READONLY when not writable); INVALID_FILE_ATTRIBUTES
+// when nothing is there.
+DWORD GetFileAttributes(const char* path);
+// Creates one folder at the write location; FALSE when it exists already or cannot be made.
+BOOL CreateDirectory(const char* path, LPVOID security);
+// Creates every folder along the path (the last component too); true when the folder exists afterwards.
+bool MakeDirectories(const char* path);
+BOOL DeleteFile(const char* path);
+
+BOOL SetCurrentDirectory(const char* path);
+// Copies the current directory into buffer; returns its length, or the size needed (terminator included)
+// when the buffer is too small, or 0 on failure.
+DWORD GetCurrentDirectory(DWORD size, char* buffer);
+
+// FindFirstFile patterns: a folder part (any case, "\" or "/") and a last component with '*' and '?',
+// matched without regard to case, e.g. "data/fish/Guppy/*.oa3". With the overlay both folders are listed,
+// the user folder's entries first, each name once. "." and ".." are not reported.
+// Returns INVALID_HANDLE_VALUE when nothing matches.
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data);
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
+BOOL FindClose(HANDLE find);
+
+// The program folder: the folder that holds data/. Found once from $AQUARIUM_PROGRAM_DIR, else the
+// executable's folder, its ../aquarium (a build tree) or ../share/aquarium (an installed copy) when they
+// hold data/, else the executable's folder.
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder); // tests and tools
+bool ProgramFolderWritable();
+// $XDG_DATA_HOME/aquarium (~/.local/share/aquarium); created when first written to.
+std::string UserDataFolder();
+// Where the trace logs go: the program folder when it is writable (a build tree), else
+// $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call. Never empty.
+std::string LogFolder();
+
+// Forgets what the path cache knows (the file layer keeps resolved paths; it forgets them by itself when it
+// writes, and checks each cached answer before using it).
+void ClearPathCache();

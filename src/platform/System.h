@@ -1,0 +1,65 @@
+// System services: thread priority, the shell's "open" verb, COM start-up, the platform version and run-time
+// library loading (the optional password libraries of the original platform are never present here).
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr int THREAD_PRIORITY_IDLE = -15;
+inline constexpr int THREAD_PRIORITY_LOWEST = -2;
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+
+// The pseudo handle of the calling thread.
+HANDLE GetCurrentThread();
+// THREAD_PRIORITY_IDLE: SCHED_IDLE for the calling thread, or nice 19 when that is refused;
+// THREAD_PRIORITY_NORMAL: back to the normal policy. FALSE when nothing could be changed.
+BOOL SetThreadPriority(HANDLE thread, int priority);
+int GetThreadPriority(HANDLE thread);
+
+// The shell's "open" verb (null verb means "open"): hands `file` (an address or a path) to the desktop's
+// default handler, xdg-open, as one argument without a shell, so it can never run a command. Returns a value
+// above 32 on success, as Win32 does; 2 (file not found) when the handler cannot be started, 31 for another
+// verb or an empty or option-like address (starting with '-').
+HINSTANCE ShellExecute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+
+// Starts a program with an argument vector (no shell). Used by ShellExecute; replaced by a recorder in tests.
+class ShellLauncher {
+public:
+    virtual ~ShellLauncher() = default;
+    // Returns true when the program was started.
+    virtual bool Launch(const std::vector<std::string>& argv) = 0;
+};
+void InstallShellLauncher(std::unique_ptr<ShellLauncher> launcher);
+ShellLauncher& ActiveShellLauncher();
+
+// COM needs no start-up here: both succeed and do nothing.
+HRESULT CoInitialize(LPVOID reserved);
+void CoUninitialize();
+
+inline constexpr DWORD VER_PLATFORM_WIN32s = 0;
+inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+struct OSVERSIONINFO {
+    DWORD dwOSVersionInfoSize = 0;
+    DWORD dwMajorVersion = 0;
+    DWORD dwMinorVersion = 0;
+    DWORD dwBuildNumber = 0;
+    DWORD dwPlatformId = 0;
+    CHAR szCSDVersion[128] = {};
+};
+
+// Always answers the NT family (never the 9x platform, whose password check does not exist here).
+BOOL GetVersionEx(OSVERSIONINFO* info);
+
+using FARPROC = void (*)();
+// "USER32" is the one module that exists; LoadLibrary of anything else (PASSWORD.CPL, MPR.DLL) returns
+// null. GetProcAddress on it answers the seven multi-monitor functions (as the functions of Monitors.h, cast
+// to FARPROC) while a display can be asked, and null otherwise, so callers take their single-monitor path.
+HMODULE GetModuleHandle(LPCSTR name);
+HMODULE LoadLibrary(LPCSTR name);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);

@@ -1,0 +1,51 @@
+// MessageBox over the installed presenter.
+#include "platform/MessageBox.h"
+
+#include "platform/PlatformDefaults.h"
+
+namespace {
+
+std::unique_ptr<MessageBoxPresenter>& Slot()
+{
+    static std::unique_ptr<MessageBoxPresenter> presenter;
+    return presenter;
+}
+
+MessageBoxIcon IconOf(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR:
+        return MessageBoxIcon::Error;
+    case MB_ICONWARNING:
+        return MessageBoxIcon::Warning;
+    case MB_ICONINFORMATION:
+        return MessageBoxIcon::Information;
+    case MB_ICONQUESTION:
+        return MessageBoxIcon::Question;
+    default:
+        return MessageBoxIcon::None;
+    }
+}
+
+} // namespace
+
+int MessageBox(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type)
+{
+    ActiveMessageBoxPresenter().Show(text != nullptr ? text : "", caption != nullptr ? caption : "",
+                                     IconOf(type));
+    return IDOK;
+}
+
+void InstallMessageBoxPresenter(std::unique_ptr<MessageBoxPresenter> presenter)
+{
+    Slot() = std::move(presenter);
+}
+
+MessageBoxPresenter& ActiveMessageBoxPresenter()
+{
+    auto& slot = Slot();
+    if (!slot) {
+        slot = CreateDefaultMessageBoxPresenter();
+    }
+    return *slot;
+}

@@ -1,0 +1,543 @@
+// The file layer on POSIX: separator and letter-case resolution against what exists on disk, the program
+// folder with its per-user overlay, folder listing with Win32 patterns, and a cache of resolved paths.
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct FileLayerState {
+    std::mutex mutex;
+    std::optional<std::string> programFolder;
+    std::string cwd; // what SetCurrentDirectory last made current (empty: ask the system)
+    std::unordered_map<std::string, std::string> cache;
+};
+
+FileLayerState& State()
+{
+    static FileLayerState state;
+    return state;
+}
+
+std::string Normalize(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+        if (c == '/' && !out.empty() && out.back() == '/') {
+            continue;
+        }
+        out.push_back(c);
+    }
+    while (out.size() > 1 && out.back() == '/') {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::vector<std::string> Components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::string part =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::string& base, const std::string& name)
+{
+    if (base.empty()) {
+        return name;
+    }
+    return base.back() == '/' ? base + name : base + "/" + name;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; the exact name wins.
+std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name)
+{
+    if (name == "..") {
+        return name;
+    }
+    if (Exists(Join(dir.empty() ? "." : dir, name))) {
+        return name;
+    }
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    while (dirent* e = ::readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Resolves the components of `relative` below `base`. With `partial`, the components that do not exist
+// are kept as written (a file or folder about to be made) and the result is always given.
+std::optional<std::string> ResolveBelow(const std::string& base, const std::string& relative, bool partial)
+{
+    std::string current = base;
+    bool missing = false;
+    for (const std::string& part : Components(relative)) {
+        if (!missing) {
+            if (auto match = MatchEntry(current, part)) {
+                current = Join(current, *match);
+                continue;
+            }
+            if (!partial) {
+                return std::nullopt;
+            }
+            missing = true;
+        }
+        current = Join(current, part);
+    }
+    return current;
+}
+
+std::string CurrentDirectory()
+{
+    FileLayerState& s = State();
+    if (s.cwd.empty()) {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer) != nullptr) {
+            s.cwd = buffer;
+        }
+    }
+    return s.cwd;
+}
+
+std::string ExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string exe(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string FindProgramFolder()
+{
+    if (const char* env = std::getenv("AQUARIUM_PROGRAM_DIR"); env != nullptr && *env != '\0') {
+        return Normalize(env);
+    }
+    const std::string exeDir = ExecutableFolder();
+    for (const std::string& candidate : {exeDir, exeDir + "/../aquarium", exeDir + "/../share/aquarium"}) {
+        if (IsDirectory(candidate + "/data")) {
+            char real[PATH_MAX];
+            return ::realpath(candidate.c_str(), real) != nullptr ? std::string(real) : candidate;
+        }
+    }
+    return exeDir;
+}
+
+std::string HomeBased(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return Normalize(value);
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && *home != '\0' ? home : "/tmp") + fallback;
+}
+
+// The folder inside the user overlay that corresponds to `cwd`, or nothing when cwd is outside the
+// program folder.
+std::optional<std::string> OverlayFor(const std::string& cwd, const std::string& programFolder)
+{
+    if (programFolder.empty()) {
+        return std::nullopt;
+    }
+    if (cwd == programFolder) {
+        return UserDataFolder();
+    }
+    if (cwd.size() > programFolder.size() && cwd.compare(0, programFolder.size(), programFolder) == 0 &&
+        cwd[programFolder.size()] == '/') {
+        return UserDataFolder() + cwd.substr(programFolder.size());
+    }
+    return std::nullopt;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool MakeFolderChain(const std::string& path);
+
+std::string ResolveUncached(const std::string& norm, PathAccess access)
+{
+    const bool write = access == PathAccess::Write;
+    if (!norm.empty() && norm[0] == '/') {
+        return *ResolveBelow("/", norm, true);
+    }
+    const std::string cwd = CurrentDirectory();
+    const std::optional<std::string> overlay = OverlayFor(cwd, ProgramFolder());
+    if (!write) {
+        if (overlay) {
+            if (auto hit = ResolveBelow(*overlay, norm, false)) {
+                return *hit;
+            }
+        }
+        if (auto hit = ResolveBelow(cwd, norm, false)) {
+            return *hit;
+        }
+        return norm;
+    }
+    if (overlay && !ProgramFolderWritable()) {
+        const std::string target = *ResolveBelow(*overlay, norm, true);
+        MakeFolderChain(ParentOf(target));
+        return target;
+    }
+    return *ResolveBelow(cwd, norm, true);
+}
+
+// Creates every folder along `path`; the caller clears the path cache.
+bool MakeFolderChain(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    const std::string norm = Normalize(path);
+    std::string current = norm[0] == '/' ? "/" : "";
+    for (const std::string& part : Components(norm)) {
+        current = Join(current, part);
+        if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return IsDirectory(norm);
+}
+
+struct FindState {
+    std::vector<WIN32_FIND_DATA> entries;
+    std::size_t next = 0;
+};
+
+bool FillFindData(const std::string& dir, const char* name, WIN32_FIND_DATA* out)
+{
+    struct stat st {};
+    if (::stat(Join(dir, name).c_str(), &st) != 0) {
+        return false;
+    }
+    *out = WIN32_FIND_DATA{};
+    out->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    out->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    out->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    std::strncpy(out->cFileName, name, MAX_PATH - 1);
+    return true;
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view path, PathAccess access)
+{
+    FileLayerState& s = State();
+    std::lock_guard lock(s.mutex);
+    const std::string norm = Normalize(path);
+    if (access == PathAccess::Write) {
+        s.cache.clear();
+        return ResolveUncached(norm, access);
+    }
+    std::string key = CurrentDirectory();
+    key.push_back('\n');
+    key += norm;
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        if (Exists(it->second)) {
+            return it->second;
+        }
+        s.cache.erase(it);
+    }
+    std::string resolved = ResolveUncached(norm, access);
+    if (resolved != norm || Exists(resolved)) {
+        s.cache.emplace(std::move(key), resolved);
+    }
+    return resolved;
+}
+
+std::FILE* OpenFile(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr || *path == '\0') {
+        return nullptr;
+    }
+    const bool read = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    const std::string real = ResolvePath(path, read ? PathAccess::Read : PathAccess::Write);
+    return std::fopen(real.c_str(), mode);
+}
+
+bool FileExists(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    struct stat st {};
+    return ::stat(ResolvePath(path, PathAccess::Read).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const char* path)
+{
+    return path != nullptr && *path != '\0' && IsDirectory(ResolvePath(path, PathAccess::Read));
+}
+
+DWORD GetFileAttributes(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string real = ResolvePath(path, PathAccess::Read);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    return ::access(real.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+BOOL CreateDirectory(const char* path, LPVOID /*security*/)
+{
+    if (path == nullptr || *path == '\0') {
+        return FALSE;
+    }
+    const std::string real = ResolvePath(path, PathAccess::Write);
+    return ::mkdir(real.c_str(), 0755) == 0 ? TRUE : FALSE;
+}
+
+bool MakeDirectories(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    std::lock_guard lock(State().mutex);
+    State().cache.clear();
+    return MakeFolderChain(path);
+}
+
+BOOL DeleteFile(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return FALSE;
+    }
+    const std::string real = ResolvePath(path, PathAccess::Write);
+    std::lock_guard lock(State().mutex);
+    State().cache.clear();
+    return ::unlink(real.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL SetCurrentDirectory(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return FALSE;
+    }
+    const std::string real = ResolvePath(path, PathAccess::Read);
+    if (::chdir(real.c_str()) != 0) {
+        return FALSE;
+    }
+    char buffer[PATH_MAX];
+    std::lock_guard lock(State().mutex);
+    State().cwd = ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+    return TRUE;
+}
+
+DWORD GetCurrentDirectory(DWORD size, char* buffer)
+{
+    std::string cwd;
+    {
+        std::lock_guard lock(State().mutex);
+        cwd = CurrentDirectory();
+    }
+    if (cwd.empty()) {
+        return 0;
+    }
+    if (buffer == nullptr || size < cwd.size() + 1) {
+        return static_cast<DWORD>(cwd.size() + 1);
+    }
+    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+    return static_cast<DWORD>(cwd.size());
+}
+
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
+{
+    if (pattern == nullptr || data == nullptr || *pattern == '\0') {
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string norm = Normalize(pattern);
+    const std::size_t slash = norm.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : norm.substr(0, slash == 0 ? 1 : slash);
+    std::string namePattern = slash == std::string::npos ? norm : norm.substr(slash + 1);
+    if (namePattern == "*.*") {
+        namePattern = "*"; // Win32 matches names without an extension too
+    }
+
+    std::vector<std::string> folders;
+    {
+        std::lock_guard lock(State().mutex);
+        const std::string cwd = CurrentDirectory();
+        const bool absolute = !norm.empty() && norm[0] == '/';
+        if (absolute) {
+            if (auto hit = ResolveBelow("/", folder, false)) {
+                folders.push_back(*hit);
+            }
+        } else {
+            if (auto overlay = OverlayFor(cwd, ProgramFolder())) {
+                if (auto hit = ResolveBelow(*overlay, folder, false)) {
+                    folders.push_back(*hit);
+                }
+            }
+            if (auto hit = ResolveBelow(cwd, folder, false)) {
+                folders.push_back(*hit);
+            }
+        }
+    }
+
+    auto state = std::make_unique<FindState>();
+    std::set<std::string> seen;
+    for (const std::string& dir : folders) {
+        DIR* d = ::opendir(dir.c_str());
+        if (d == nullptr) {
+            continue;
+        }
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
+                continue;
+            }
+            if (::fnmatch(namePattern.c_str(), e->d_name, FNM_CASEFOLD | FNM_NOESCAPE) != 0) {
+                continue;
+            }
+            std::string lower = e->d_name;
+            for (char& c : lower) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            WIN32_FIND_DATA entry;
+            if (seen.insert(lower).second && FillFindData(dir, e->d_name, &entry)) {
+                state->entries.push_back(entry);
+            }
+        }
+        ::closedir(d);
+    }
+    if (state->entries.empty()) {
+        return INVALID_HANDLE_VALUE;
+    }
+    *data = state->entries[0];
+    state->next = 1;
+    return state.release();
+}
+
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
+{
+    if (find == nullptr || find == INVALID_HANDLE_VALUE || data == nullptr) {
+        return FALSE;
+    }
+    auto* state = static_cast<FindState*>(find);
+    if (state->next >= state->entries.size()) {
+        return FALSE;
+    }
+    *data = state->entries[state->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    if (find == nullptr || find == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    delete static_cast<FindState*>(find);
+    return TRUE;
+}
+
+std::string ProgramFolder()
+{
+    FileLayerState& s = State();
+    if (!s.programFolder) {
+        s.programFolder = FindProgramFolder();
+    }
+    return *s.programFolder;
+}
+
+void SetProgramFolder(const std::string& folder)
+{
+    std::lock_guard lock(State().mutex);
+    State().programFolder = Normalize(folder);
+    State().cache.clear();
+}
+
+bool ProgramFolderWritable()
+{
+    return ::access(ProgramFolder().c_str(), W_OK) == 0;
+}
+
+std::string UserDataFolder()
+{
+    return HomeBased("XDG_DATA_HOME", "/.local/share") + "/aquarium";
+}
+
+std::string LogFolder()
+{
+    if (ProgramFolderWritable()) {
+        return ProgramFolder();
+    }
+    const std::string folder = HomeBased("XDG_STATE_HOME", "/.local/state") + "/aquarium";
+    MakeFolderChain(folder);
+    return folder;
+}
+
+void ClearPathCache()
+{
+    std::lock_guard lock(State().mutex);
+    State().cache.clear();
+    State().cwd.clear();
+}

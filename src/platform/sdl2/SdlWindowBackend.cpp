@@ -1,0 +1,557 @@
+// Native windows on SDL2 (X11). SDL video starts with the first window, so programs that never make one
+// (tests, tools, the off-screen graphics device) need no X server. Children of foreign windows are X11
+// windows made inside the parent (x11/ForeignWindow) and handed to SDL_CreateWindowFrom.
+#include "platform/Messages.h"
+#include "platform/core/WindowSystem.h"
+#include "platform/sdl2/SdlBackends.h"
+#include "platform/sdl2/SdlWindows.h"
+#include "platform/x11/ForeignWindow.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace {
+
+WPARAM VirtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<WPARAM>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<WPARAM>(key);
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return VK_F1 + static_cast<WPARAM>(key - SDLK_F1);
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        return VK_NUMPAD0 + 1 + static_cast<WPARAM>(key - SDLK_KP_1);
+    }
+    switch (key) {
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_LGUI:
+        return VK_LWIN;
+    case SDLK_RGUI:
+        return VK_RWIN;
+    case SDLK_PAUSE:
+        return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDLK_SEMICOLON:
+        return VK_OEM_1;
+    case SDLK_EQUALS:
+        return VK_OEM_PLUS;
+    case SDLK_COMMA:
+        return VK_OEM_COMMA;
+    case SDLK_MINUS:
+        return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+        return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+        return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDLK_BACKSLASH:
+        return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDLK_QUOTE:
+        return VK_OEM_7;
+    default:
+        return 0;
+    }
+}
+
+WPARAM ButtonFlags(Uint32 state)
+{
+    WPARAM flags = 0;
+    if ((state & SDL_BUTTON_LMASK) != 0) {
+        flags |= MK_LBUTTON;
+    }
+    if ((state & SDL_BUTTON_RMASK) != 0) {
+        flags |= MK_RBUTTON;
+    }
+    if ((state & SDL_BUTTON_MMASK) != 0) {
+        flags |= MK_MBUTTON;
+    }
+    const SDL_Keymod mod = SDL_GetModState();
+    if ((mod & KMOD_SHIFT) != 0) {
+        flags |= MK_SHIFT;
+    }
+    if ((mod & KMOD_CTRL) != 0) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+struct NativeWindow {
+    SDL_Window* window = nullptr;
+    std::uintptr_t foreignChild = 0;
+};
+
+class SdlWindowBackend final : public WindowBackend {
+public:
+    ~SdlWindowBackend() override
+    {
+        for (auto& [id, w] : windows_) {
+            Release(w);
+        }
+        if (videoStarted_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    std::uint64_t CreateNativeWindow(const NativeWindowSpec& spec) override
+    {
+        if (!StartVideo()) {
+            return 0;
+        }
+        SetGlAttributes();
+        NativeWindow w;
+        const int width = std::max<int>(1, spec.clientRect.right - spec.clientRect.left);
+        const int height = std::max<int>(1, spec.clientRect.bottom - spec.clientRect.top);
+        if (spec.kind == NativeWindowKind::ForeignChild) {
+            w.foreignChild = CreateForeignChild(spec.foreignParent, width, height);
+            if (w.foreignChild == 0) {
+                return 0;
+            }
+            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+            w.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(w.foreignChild));
+            if (w.window == nullptr) {
+                DestroyForeignChild(w.foreignChild);
+                return 0;
+            }
+            SelectForeignInput(w.window);
+        } else {
+            Uint32 flags = SDL_WINDOW_OPENGL | (spec.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+            if (spec.kind == NativeWindowKind::TopMostPopup) {
+                flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+            }
+            w.window = SDL_CreateWindow(spec.title.c_str(), spec.clientRect.left, spec.clientRect.top, width,
+                                        height, flags);
+            if (w.window == nullptr) {
+                return 0;
+            }
+        }
+        const std::uint64_t id = SDL_GetWindowID(w.window);
+        windows_[id] = w;
+        return id;
+    }
+
+    void DestroyNativeWindow(std::uint64_t id) override
+    {
+        auto it = windows_.find(id);
+        if (it == windows_.end()) {
+            return;
+        }
+        Release(it->second);
+        windows_.erase(it);
+    }
+
+    void SetNativeBounds(std::uint64_t id, const RECT& r) override
+    {
+        NativeWindow* w = Find(id);
+        if (w == nullptr) {
+            return;
+        }
+        const int width = std::max<int>(1, r.right - r.left);
+        const int height = std::max<int>(1, r.bottom - r.top);
+        if (w->foreignChild != 0) {
+            ResizeForeignChild(w->foreignChild, width, height);
+            return;
+        }
+        SDL_SetWindowPosition(w->window, r.left, r.top);
+        SDL_SetWindowSize(w->window, width, height);
+    }
+
+    void SetNativeVisible(std::uint64_t id, bool visible) override
+    {
+        if (NativeWindow* w = Find(id)) {
+            visible ? SDL_ShowWindow(w->window) : SDL_HideWindow(w->window);
+        }
+    }
+
+    void SetNativeTopMost(std::uint64_t id, bool topMost) override
+    {
+        if (NativeWindow* w = Find(id); w != nullptr && w->foreignChild == 0) {
+            SDL_SetWindowAlwaysOnTop(w->window, topMost ? SDL_TRUE : SDL_FALSE);
+        }
+    }
+
+    void SetNativeTitle(std::uint64_t id, const std::string& title) override
+    {
+        if (NativeWindow* w = Find(id)) {
+            SDL_SetWindowTitle(w->window, title.c_str());
+        }
+    }
+
+    void RaiseNativeWindow(std::uint64_t id) override
+    {
+        if (NativeWindow* w = Find(id); w != nullptr && w->foreignChild == 0) {
+            SDL_RaiseWindow(w->window);
+        }
+    }
+
+    bool GetNativeBounds(std::uint64_t id, RECT* r) override
+    {
+        NativeWindow* w = Find(id);
+        if (w == nullptr) {
+            return false;
+        }
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowPosition(w->window, &x, &y);
+        SDL_GetWindowSize(w->window, &width, &height);
+        *r = RECT{x, y, x + width, y + height};
+        return true;
+    }
+
+    bool GetForeignClientSize(std::uintptr_t foreignWindow, int* width, int* height) override
+    {
+        return GetForeignWindowSize(foreignWindow, width, height);
+    }
+
+    void SetCursorVisible(bool visible) override
+    {
+        cursorVisible_ = visible;
+        if (videoStarted_) {
+            SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        }
+    }
+
+    bool GetCursorPosition(POINT* point) override
+    {
+        if (!videoStarted_) {
+            return false;
+        }
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        *point = POINT{x, y};
+        return true;
+    }
+
+    void PumpEvents(NativeEventSink& sink) override
+    {
+        if (!videoStarted_) {
+            return;
+        }
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            Handle(e, sink);
+        }
+    }
+
+    bool WaitForEvents(int timeoutMs) override
+    {
+        if (!videoStarted_) {
+            // Nothing native can arrive; only a PostMessage from another thread (Wake) or the timeout ends
+            // the wait.
+            if (timeoutMs < 0) {
+                return false;
+            }
+            std::unique_lock lock(wakeMutex_);
+            wakeSignal_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
+            woken_ = false;
+            return true;
+        }
+        // Waits without taking the event, so the next pump sees everything in order.
+        SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 1000 : timeoutMs);
+        return true;
+    }
+
+    void Wake() override
+    {
+        if (videoStarted_) {
+            SDL_Event e{};
+            e.type = wakeEvent_;
+            SDL_PushEvent(&e);
+            return;
+        }
+        {
+            std::lock_guard lock(wakeMutex_);
+            woken_ = true;
+        }
+        wakeSignal_.notify_all();
+    }
+
+    std::uint64_t NowMs() override { return SDL_GetTicks64(); }
+
+    void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) override
+    {
+        NativeWindow* w = Find(id);
+        if (w == nullptr) {
+            return;
+        }
+        SDL_Surface* surface = SDL_GetWindowSurface(w->window);
+        if (surface == nullptr) {
+            return;
+        }
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+        if (source != nullptr) {
+            SDL_BlitSurface(source, nullptr, surface, nullptr);
+            SDL_FreeSurface(source);
+            SDL_UpdateWindowSurface(w->window);
+        }
+    }
+
+    SDL_Window* SdlWindowOf(std::uint64_t id)
+    {
+        NativeWindow* w = Find(id);
+        return w != nullptr ? w->window : nullptr;
+    }
+
+private:
+    bool StartVideo()
+    {
+        if (videoStarted_) {
+            return true;
+        }
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return false;
+        }
+        videoStarted_ = true;
+        wakeEvent_ = SDL_RegisterEvents(1);
+        SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+        return true;
+    }
+
+    static void SetGlAttributes()
+    {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
+
+    // SDL selects no input on a window it did not make; ask SDL's own connection for the events.
+    static void SelectForeignInput(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            XSelectInput(info.info.x11.display, info.info.x11.window,
+                         ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                             EnterWindowMask | LeaveWindowMask);
+            XFlush(info.info.x11.display);
+        }
+    }
+
+    void Release(NativeWindow& w)
+    {
+        if (w.window != nullptr) {
+            SDL_DestroyWindow(w.window);
+            w.window = nullptr;
+        }
+        if (w.foreignChild != 0) {
+            DestroyForeignChild(w.foreignChild);
+            w.foreignChild = 0;
+        }
+    }
+
+    NativeWindow* Find(std::uint64_t id)
+    {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    void Handle(const SDL_Event& e, NativeEventSink& sink)
+    {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const WPARAM vk = VirtualKey(e.key.keysym.sym);
+            if (vk == 0) {
+                return;
+            }
+            const bool down = e.type == SDL_KEYDOWN;
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU || vk == VK_F1 + 9;
+            const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            auto data = static_cast<DWORD>(1 | ((e.key.keysym.scancode & 0xFF) << 16));
+            if (e.key.repeat != 0) {
+                data |= 1u << 30;
+            }
+            if (!down) {
+                data |= 3u << 30;
+            }
+            sink.OnKey(e.key.windowID, message, vk, static_cast<LPARAM>(static_cast<std::int32_t>(data)));
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            const auto c = static_cast<unsigned char>(e.text.text[0]);
+            if (c != 0 && c < 0x80) {
+                sink.OnChar(e.text.windowID, c);
+            }
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            sink.OnMouse(e.motion.windowID, WM_MOUSEMOVE, e.motion.x, e.motion.y,
+                         ButtonFlags(e.motion.state));
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            UINT message = 0;
+            switch (e.button.button) {
+            case SDL_BUTTON_LEFT:
+                message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                break;
+            case SDL_BUTTON_RIGHT:
+                message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                break;
+            case SDL_BUTTON_MIDDLE:
+                message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                break;
+            default:
+                return;
+            }
+            sink.OnMouse(e.button.windowID, message, e.button.x, e.button.y,
+                         ButtonFlags(SDL_GetMouseState(nullptr, nullptr)));
+            return;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                sink.OnFocus(e.window.windowID, true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                sink.OnFocus(e.window.windowID, false);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                sink.OnCloseRequest(e.window.windowID);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                sink.OnExposed(e.window.windowID);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                sink.OnResized(e.window.windowID, e.window.data1, e.window.data2);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                sink.OnMoved(e.window.windowID, e.window.data1, e.window.data2);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                sink.OnMinimized(e.window.windowID, true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                sink.OnMinimized(e.window.windowID, false);
+                break;
+            default:
+                break;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    std::map<std::uint64_t, NativeWindow> windows_;
+    bool videoStarted_ = false;
+    bool cursorVisible_ = true;
+    Uint32 wakeEvent_ = 0;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+    bool woken_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<WindowBackend> CreateSdlWindowBackend()
+{
+    return std::make_unique<SdlWindowBackend>();
+}
+
+SDL_Window* GetSdlWindow(HWND window)
+{
+    WindowRecord* record = FindWindowRecord(window);
+    auto* backend = dynamic_cast<SdlWindowBackend*>(&ActiveWindowBackend());
+    if (record == nullptr || backend == nullptr) {
+        return nullptr;
+    }
+    return backend->SdlWindowOf(record->nativeId);
+}
+
+HWND GetWindowOfSdlWindow(SDL_Window* sdlWindow)
+{
+    if (sdlWindow == nullptr) {
+        return nullptr;
+    }
+    const std::uint64_t id = SDL_GetWindowID(sdlWindow);
+    return FindWindowByNativeId(id);
+}
