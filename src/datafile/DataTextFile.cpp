@@ -507,6 +507,44 @@ DataValuePtr DataTextFile::ReadValue(int& count)
     return value;
 }
 
+DataValuePtr DataTextFile::ReadRecord(int& typeCode, int& n, int& m)
+{
+    n = 0;
+    m = 0;
+    const std::size_t start = position_;
+    typeCode = ReadTag();
+    if (IsNumericType(typeCode)) {
+        position_ = start;
+        return ReadValueArray(n, m);
+    }
+    if (typeCode == kTypeString || typeCode == kTypeIdentifier) {
+        position_ = start;
+        DataValuePtr text = AllocateDataValue(kMaxText + 1);
+        ReadString(static_cast<char*>(text.get()), kMaxText + 1);
+        if (lastType_ < 0) {
+            typeCode = -1;
+            return nullptr;
+        }
+        n = 1;
+        m = 1;
+        return text;
+    }
+    return nullptr;
+}
+
+bool DataTextFile::AtEnd() const
+{
+    if (mode_ != kReading) {
+        return true;
+    }
+    if (!textForm_) {
+        return position_ >= input_.size;
+    }
+    const char* p = input_.data.get() + position_;
+    const char* last = input_.data.get() + input_.size;
+    return std::all_of(p, last, IsSpace);
+}
+
 // ---- writing -------------------------------------------------------------------------------------------
 
 void DataTextFile::Emit(const char* text, std::size_t length)
@@ -533,6 +571,65 @@ void DataTextFile::AppendIndentation(std::string& line) const
     line.append(static_cast<std::size_t>(std::min(indentation_, kMaxIndent)), '\t');
 }
 
+// One numeric record of `typeCode` with rows x cols values. `raw` (may be null) holds the values in the
+// binary form's layout and is copied as it is; otherwise `binaryAt(out, i)` appends value i's bytes.
+// `textAt(line, i)` appends its text.
+template <typename BinaryAt, typename TextAt>
+void DataTextFile::EmitNumeric(int typeCode, int rows, int cols, const void* raw, BinaryAt binaryAt,
+                               TextAt textAt)
+{
+    const DataTypeInfo* info = FindDataType(typeCode);
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (!textForm_) {
+        std::string record(1, static_cast<char>(typeCode));
+        if (info->shape == DataShape::Array1D) {
+            AppendInt32(record, cols);
+        } else if (info->shape == DataShape::Array2D) {
+            AppendInt32(record, rows);
+            AppendInt32(record, cols);
+        }
+        if (raw) {
+            Emit(record);
+            Emit(static_cast<const char*>(raw), count * static_cast<std::size_t>(info->elementWidth));
+            return;
+        }
+        record.reserve(record.size() + count * static_cast<std::size_t>(info->elementWidth));
+        for (std::size_t i = 0; i < count; ++i) {
+            binaryAt(record, i);
+        }
+        Emit(record);
+        return;
+    }
+
+    std::string line;
+    AppendIndentation(line);
+    line += info->tag;
+    if (info->shape == DataShape::Array1D) {
+        line += '\t';
+        AppendInteger(line, cols);
+        line += '\t';
+    } else if (info->shape == DataShape::Array2D) {
+        line += '\t';
+        AppendInteger(line, rows);
+        line += '\t';
+        AppendInteger(line, cols);
+        EmitLine(line);
+        AppendIndentation(line);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            line += "  ";
+            textAt(line, static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+                             static_cast<std::size_t>(c));
+            if ((c + 1) % kWrapWidth == 0) {
+                EmitLine(line);
+            }
+        }
+        EmitLine(line);
+        AppendIndentation(line);
+    }
+}
+
 template <typename T, typename Format>
 void DataTextFile::WriteNumeric(int elementType, const T* values, int n, int m, Format format)
 {
@@ -551,62 +648,18 @@ void DataTextFile::WriteNumeric(int elementType, const T* values, int n, int m, 
         cols = n;
     }
     const auto valueAt = [values](std::size_t i) { return values ? values[i] : T{}; };
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-
-    if (!textForm_) {
-        std::string record(1, static_cast<char>(typeCode));
-        if (typeCode != elementType) {
-            AppendInt32(record, typeCode == elementType + 2 ? rows : cols);
-        }
-        if (typeCode == elementType + 2) {
-            AppendInt32(record, cols);
-        }
-        Emit(record);
-        if (sizeof(T) == 4 && values) {
-            Emit(reinterpret_cast<const char*>(values), count * sizeof(T));
-            return;
-        }
-        std::string bytes;
-        bytes.reserve(count * sizeof(T));
-        for (std::size_t i = 0; i < count; ++i) {
+    const void* raw = sizeof(T) == 4 ? values : nullptr;
+    EmitNumeric(
+        typeCode, rows, cols, raw,
+        [&](std::string& out, std::size_t i) {
             const T v = valueAt(i);
             if constexpr (std::is_same_v<T, bool>) {
-                bytes.push_back(v ? 1 : 0);
+                out.push_back(v ? 1 : 0);
             } else {
-                bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+                out.append(reinterpret_cast<const char*>(&v), sizeof v);
             }
-        }
-        Emit(bytes);
-        return;
-    }
-
-    std::string line;
-    AppendIndentation(line);
-    line += FindDataType(typeCode)->tag;
-    if (typeCode == elementType + 1) {
-        line += '\t';
-        AppendInteger(line, cols);
-        line += '\t';
-    } else if (typeCode == elementType + 2) {
-        line += '\t';
-        AppendInteger(line, rows);
-        line += '\t';
-        AppendInteger(line, cols);
-        EmitLine(line);
-        AppendIndentation(line);
-    }
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            line += "  ";
-            format(line, valueAt(static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                                 static_cast<std::size_t>(c)));
-            if ((c + 1) % kWrapWidth == 0) {
-                EmitLine(line);
-            }
-        }
-        EmitLine(line);
-        AppendIndentation(line);
-    }
+        },
+        [&](std::string& line, std::size_t i) { format(line, valueAt(i)); });
 }
 
 void DataTextFile::WriteBool(const bool* values, int n, int m)
@@ -626,13 +679,23 @@ void DataTextFile::WriteFloat(const float* values, int n, int m)
 
 void DataTextFile::WriteString(const char* text)
 {
+    WriteText(kTypeString, text);
+}
+
+void DataTextFile::WriteIdentifier(const char* text)
+{
+    WriteText(kTypeIdentifier, text);
+}
+
+void DataTextFile::WriteText(int typeCode, const char* text)
+{
     if (mode_ != kWriting) {
         return;
     }
     std::string value(text ? text : "");
     value.resize(std::min<std::size_t>(value.size(), kMaxText));
     if (!textForm_) {
-        std::string record(1, static_cast<char>(kTypeString));
+        std::string record(1, static_cast<char>(typeCode));
         AppendInt32(record, static_cast<std::int32_t>(value.size() + 1));
         if (!value.empty()) {
             record += value;
@@ -645,10 +708,82 @@ void DataTextFile::WriteString(const char* text)
     std::replace_if(value.begin(), value.end(), IsSpace, '_');
     std::string line;
     AppendIndentation(line);
-    line += "#STRING  \"";
-    line += value;
-    line += '"';
+    if (typeCode == kTypeString) {
+        line += "#STRING  \"";
+        line += value;
+        line += '"';
+    } else {
+        line += "#IDENTYFIKATOR  ";
+        line += value;
+    }
     EmitLine(line);
+}
+
+void DataTextFile::WriteRecord(int typeCode, const void* values, int n, int m)
+{
+    if (mode_ != kWriting || typeCode < 0 || typeCode >= kTypeCount) {
+        return;
+    }
+    switch (typeCode) {
+    case kTypeString:
+    case kTypeIdentifier:
+        WriteText(typeCode, static_cast<const char*>(values));
+        return;
+    case kTypeBegin:
+        WriteBegin();
+        return;
+    case kTypeEnd:
+        WriteEnd();
+        return;
+    default:
+        break;
+    }
+    const DataTypeInfo* info = FindDataType(typeCode);
+    const int rows = info->shape == DataShape::Array2D ? std::max(n, 0) : 1;
+    const int cols = info->shape == DataShape::Array2D   ? std::max(m, 0)
+                     : info->shape == DataShape::Array1D ? std::max(n, 0)
+                                                         : 1;
+    const auto* bytes = static_cast<const unsigned char*>(values);
+    const auto width = static_cast<std::size_t>(info->elementWidth);
+    const int element = ElementTypeOf(typeCode);
+    EmitNumeric(
+        typeCode, rows, cols, values, [](std::string&, std::size_t) {},
+        [&](std::string& line, std::size_t i) {
+            const unsigned char* p = bytes + i * width;
+            switch (element) {
+            case kTypeBool:
+                line += *p ? "TAK" : "NIE";
+                break;
+            case kTypeByte:
+                AppendInteger(line, *p);
+                break;
+            case kTypeChar:
+                AppendInteger(line, static_cast<signed char>(*p));
+                break;
+            case kTypeWord:
+            case kTypeShort: {
+                std::uint16_t v = 0;
+                std::memcpy(&v, p, sizeof v);
+                AppendInteger(line, element == kTypeWord ? std::int64_t{v}
+                                                         : std::int64_t{static_cast<std::int16_t>(v)});
+                break;
+            }
+            case kTypeDword:
+            case kTypeInt: {
+                std::uint32_t v = 0;
+                std::memcpy(&v, p, sizeof v);
+                AppendInteger(line, element == kTypeDword ? std::int64_t{v}
+                                                          : std::int64_t{static_cast<std::int32_t>(v)});
+                break;
+            }
+            default: {
+                float v = 0.0f;
+                std::memcpy(&v, p, sizeof v);
+                AppendFloat(line, v);
+                break;
+            }
+            }
+        });
 }
 
 void DataTextFile::WriteBegin()

@@ -44,6 +44,12 @@ public:
     void WriteString(const char* text);
     void WriteBegin();
     void WriteEnd();
+    // An #IDENTYFIKATOR record, written like WriteString but without quotes in the text form.
+    void WriteIdentifier(const char* text);
+    // Any record, with its shape given by `typeCode` rather than chosen from n and m: numeric codes take
+    // `values` in the binary form's layout (n values for 1-D, n x m for 2-D, one for a scalar), 24 and 25
+    // take `values` as a NUL-terminated text, 26 and 27 nothing. Used to copy a file record by record.
+    void WriteRecord(int typeCode, const void* values, int n, int m);
 
     // Numeric reads, accepting any numeric record: the record's tag gives the shape, the operation decides
     // the conversion (and in the binary form the bytes consumed per value: 1 for bool, 4 for int and float).
@@ -68,6 +74,12 @@ public:
     DataValuePtr ReadValue(int& n, int& m);
     // As above; `count` receives the element count n x m.
     DataValuePtr ReadValue(int& count);
+    // Reads the next record of any type: `typeCode` receives its typeCode (-1 for none). Numeric records come
+    // back as ReadValue gives them, #STRING and #IDENTYFIKATOR as a 256-character text as ReadString gives
+    // it, markers as null.
+    DataValuePtr ReadRecord(int& typeCode, int& n, int& m);
+    // True when nothing but white space is left to read (or no file is open for reading).
+    bool AtEnd() const;
 
     // Type number of the last record read: typeCode + 1 (1 "#BOOL" ... 28 "#END"), or -1 for none.
     int LastType() const { return lastType_; }
@@ -95,6 +107,9 @@ private:
     void Emit(const std::string& text) { Emit(text.data(), text.size()); }
     void EmitLine(std::string& line);
     void AppendIndentation(std::string& line) const;
+    template <typename BinaryAt, typename TextAt>
+    void EmitNumeric(int typeCode, int rows, int cols, const void* raw, BinaryAt binaryAt, TextAt textAt);
+    void WriteText(int typeCode, const char* text);
     template <typename T, typename Format>
     void WriteNumeric(int elementType, const T* values, int n, int m, Format format);
 
