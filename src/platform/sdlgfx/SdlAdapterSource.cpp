@@ -1,0 +1,112 @@
+// Adapters from SDL's displays and devices on our SDL windows.
+#include "platform/sdlgfx/SdlAdapterSource.h"
+
+#include "platform/Monitors.h"
+#include "platform/egl/HeadlessAdapterSource.h"
+#include "platform/gl/GlDevice.h"
+#include "platform/gl/GlDirect3D.h"
+#include "platform/sdl2/SdlWindows.h"
+#include "platform/sdlgfx/SdlGlContext.h"
+
+#include <SDL.h>
+
+D3DFORMAT FormatOfSdlPixelFormat(unsigned int sdlFormat)
+{
+    switch (SDL_BITSPERPIXEL(sdlFormat)) {
+    case 24:
+    case 32:
+        return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return D3DFMT_UNKNOWN;
+    }
+}
+
+std::vector<AdapterDescription> SdlAdapterSource::Adapters()
+{
+    std::vector<AdapterDescription> adapters;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return adapters;
+    }
+    // The driver is asked through an offscreen context: it is the same Mesa (or vendor) driver the windows
+    // get, and asking needs no window.
+    const std::vector<AdapterDescription> offscreen = HeadlessAdapterSource(640, 480).Adapters();
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        AdapterDescription adapter = offscreen.empty() ? AdapterDescription{} : offscreen.front();
+        adapter.modes.clear();
+        const char* name = SDL_GetDisplayName(i);
+        adapter.deviceName = name != nullptr ? name : "";
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+            const RECT rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+            adapter.monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+        }
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(i, &desktop) == 0) {
+            const D3DFORMAT format = FormatOfSdlPixelFormat(desktop.format);
+            adapter.desktopMode = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
+                                                 static_cast<UINT>(desktop.refresh_rate),
+                                                 format == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : format};
+        }
+        const int modes = SDL_GetNumDisplayModes(i);
+        for (int m = 0; m < modes; ++m) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(i, m, &mode) != 0) {
+                continue;
+            }
+            const D3DFORMAT format = FormatOfSdlPixelFormat(mode.format);
+            if (format != D3DFMT_UNKNOWN) {
+                adapter.modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                                                       static_cast<UINT>(mode.refresh_rate), format});
+            }
+        }
+        if (adapter.modes.empty()) {
+            adapter.modes.push_back(adapter.desktopMode);
+        }
+        adapters.push_back(adapter);
+    }
+    return adapters;
+}
+
+HRESULT SdlAdapterSource::CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow,
+                                       DWORD behaviourFlags, D3DPRESENT_PARAMETERS* parameters,
+                                       IDirect3DDevice9** device)
+{
+    const std::vector<AdapterDescription> adapters = Adapters();
+    if (adapter >= adapters.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
+    SDL_Window* sdlWindow = GetSdlWindow(window);
+    if (sdlWindow == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DPRESENT_PARAMETERS p = *parameters;
+    std::unique_ptr<SdlGlContext> context = SdlGlContext::Create(sdlWindow, &p);
+    if (!context) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    const AdapterDescription& a = adapters[adapter];
+    const D3DDISPLAYMODE mode = p.Windowed ? a.desktopMode
+                                           : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight,
+                                                            p.FullScreen_RefreshRateInHz, p.BackBufferFormat};
+    const D3DDEVICE_CREATION_PARAMETERS creation{adapter, type, focusWindow, behaviourFlags};
+    auto* created = new GlDevice(std::move(context), direct3d,
+                                 BuildDeviceCaps(adapter, type, a.maxTextureSize), creation, p, mode);
+    if (!created->Initialise()) {
+        created->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    *parameters = p;
+    *device = created;
+    return D3D_OK;
+}
+
+std::shared_ptr<AdapterSource> CreateSystemAdapterSource()
+{
+    return std::make_shared<SdlAdapterSource>();
+}

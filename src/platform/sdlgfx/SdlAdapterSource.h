@@ -1,0 +1,17 @@
+// The adapters of the system: one per SDL display, with the display's modes mapped to Direct3D formats, its
+// monitor handle from the monitor functions, and the device type of the GL driver.
+#pragma once
+
+#include "platform/AdapterSource.h"
+
+class SdlAdapterSource final : public AdapterSource {
+public:
+    std::vector<AdapterDescription> Adapters() override;
+    HRESULT CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow,
+                         DWORD behaviourFlags, D3DPRESENT_PARAMETERS* parameters,
+                         IDirect3DDevice9** device) override;
+};
+
+// The Direct3D format of an SDL pixel format: X8R8G8B8 for 24 and 32 bits, R5G6B5 for 16, X1R5G5B5 for 15;
+// D3DFMT_UNKNOWN for anything else.
+D3DFORMAT FormatOfSdlPixelFormat(unsigned int sdlFormat);
