@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char text[256];
         int n = 0;
         int m = 0;
-        switch ((selector >> 16) % 8) {
+        switch ((selector >> 16) % 9) {
         case 0:
             in.ReadBool(flags, false, 4);
             break;
@@ -106,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5:
             in.SkipTag();
             break;
+        case 6: {
+            int typeCode = 0;
+            DataValuePtr value = in.ReadRecord(typeCode, n, m);
+            if (typeCode >= 0 && (value || typeCode >= 26)) {
+                textSink.WriteRecord(typeCode, value.get(), n, m);
+                binarySink.WriteRecord(typeCode, value.get(), n, m);
+            }
+            break;
+        }
         default: {
             DataValuePtr value = in.ReadValue(n, m);
             if (value && in.LastByteCount() / (n * m > 0 ? n * m : 1) == 4) {

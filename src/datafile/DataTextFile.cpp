@@ -616,7 +616,10 @@ void DataTextFile::EmitNumeric(int typeCode, int rows, int cols, const void* raw
         EmitLine(line);
         AppendIndentation(line);
     }
-    for (int r = 0; r < rows; ++r) {
+    // Rows without values would be empty lines only, which readers skip; a record of many empty rows would
+    // otherwise turn a few bytes of a file read back into gigabytes written.
+    const int writtenRows = cols > 0 || info->shape != DataShape::Array2D ? rows : 0;
+    for (int r = 0; r < writtenRows; ++r) {
         for (int c = 0; c < cols; ++c) {
             line += "  ";
             textAt(line, static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +

@@ -599,7 +599,9 @@ int TypedTextFile::WriteTypedValues(int elementType, const T* values, int n, int
         AppendInteger(text, m);
         text += '\t';
         AppendComment(text, comment);
-        for (int r = 0; r < n; ++r) {
+        // Rows without values would be empty lines only, which readers skip; a record of many empty rows
+        // would otherwise turn a few bytes of a file read back into gigabytes written.
+        for (int r = 0; m > 0 && r < n; ++r) {
             text += kLineEnd;
             AppendIndentation(text);
             text += '\t';

@@ -10,6 +10,7 @@
 
 #include "LogTail.h"
 #include "TempFolder.h"
+#include "datafile/DataTextFile.h"
 
 namespace {
 
@@ -349,6 +350,35 @@ TEST(DataFileBaseTest, ErrorTextsMessagesAndDefaults)
                   "ERROR: Funkcja nie nadpisana w tyej kalsie. (: NULL code param line 36) position -1",
                   "ERROR: Funkcja nie nadpisana w tyej kalsie. (: NULL code param line 45) position -1",
               }));
+}
+
+} // namespace
+
+namespace {
+
+// A record of many rows without values, as a file may declare, is written back in a few bytes.
+TEST(EmptyRowsTest, RowsWithoutValuesAreNotWrittenAsLines)
+{
+    TempFolder folder;
+    const std::string orvt = folder.File("rows.cfg");
+    const std::string data = folder.File("rows.dat");
+    {
+        TypedTextFile out;
+        ASSERT_EQ(out.Open(orvt.c_str(), 2), 0);
+        EXPECT_EQ(out.WriteTyped(kTypeWord + 2, nullptr, 999999999, 0, nullptr), 0);
+        DataTextFile text;
+        ASSERT_EQ(text.Open(data.c_str(), true, true), 0);
+        text.WriteRecord(kTypeFloat + 2, nullptr, 999999999, 0);
+    }
+    EXPECT_EQ(TempFolder::Read(orvt).substr(kHeader.size()), "#WORD_ARRAY_2D\t999999999\t0\t\r\r\n");
+    EXPECT_EQ(TempFolder::Read(data), "TXT\r\nORV_DATA_TEXT_FILE_v20\r\n#FLOAT_ARRAY_2D\t999999999\t0\r\n");
+    TypedTextFile in;
+    ASSERT_EQ(in.Open(orvt.c_str(), 1), 0);
+    int n = 0;
+    int m = 0;
+    EXPECT_TRUE(in.ReadArray2D(n, m));
+    EXPECT_EQ(n, 999999999);
+    EXPECT_EQ(m, 0);
 }
 
 } // namespace
