@@ -25,8 +25,9 @@ TEST(MaterialLayout, CountsPresentMapsAndSecondImages)
             m.maps[static_cast<std::size_t>(i)].present = true;
             m.maps[static_cast<std::size_t>(i)].hasSecond = i < c.withSecond;
         }
-        // A second image of an absent map does not count.
-        m.maps[4].hasSecond = true;
+        if (c.present < 5) {
+            m.maps[4].hasSecond = true; // a second image of an absent map does not count
+        }
         const VertexLayoutInfo layout = m.VertexLayout();
         EXPECT_EQ(layout.vertexFormat, D3DFVF_XYZ | D3DFVF_NORMAL | (c.pairs << D3DFVF_TEXCOUNT_SHIFT));
         EXPECT_EQ(layout.stride, c.stride);

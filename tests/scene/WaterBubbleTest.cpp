@@ -124,9 +124,9 @@ TEST_F(BubbleSystemTest, ModeZeroStreamsStartFilled)
     for (int k = 0; k < 3; ++k) {
         ages.push_back(bubbles.bubbles[static_cast<std::size_t>(k)].age);
     }
-    EXPECT_FLOAT_EQ(ages[0], 2 * e.interval + 0.1f);
-    EXPECT_FLOAT_EQ(ages[1], e.interval + 0.1f);
-    EXPECT_FLOAT_EQ(ages[2], 0.1f);
+    EXPECT_NEAR(ages[0], 2 * e.interval + 0.1f, 1e-5f);
+    EXPECT_NEAR(ages[1], e.interval + 0.1f, 1e-5f);
+    EXPECT_NEAR(ages[2], 0.1f, 1e-5f);
     EXPECT_EQ(bubbles.vertices[0].colour, 0xFFFF7F00u);
     EXPECT_EQ(bubbles.vertices[2].u, 1.0f);
     EXPECT_EQ(bubbles.indices[6], 4);

@@ -1,0 +1,64 @@
+// Fuzz target: any bytes as a scene description (scene.akw) of a scene folder, loaded with its
+// (missing) scene model, then the planes built and animated and the spatial queries asked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "app/Globals.h"
+#include "log/TraceLog.h"
+#include "scene/AquariumScene.h"
+#include "scene/LoaderMessages.h"
+#include "scene/MaterialLibrary.h"
+
+namespace {
+
+void Quiet(const char*, const char*) {}
+
+// A scratch folder of this process; log lines land nowhere (the log folder does not exist).
+const std::string& ScratchFolder()
+{
+    static const std::string folder = [] {
+        SetLogFolder("/nonexistent/aq_fuzz_logs");
+        SetLoaderMessageHandler(&Quiet);
+        std::random_device random;
+        const auto path =
+            std::filesystem::temp_directory_path() / ("aq_fuzz_scene_akw_" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder;
+}
+
+void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& folder = ScratchFolder();
+    WriteInput(folder + "/scene.akw", data, size);
+    MaterialLibrary materials;
+    g_globals.materials = &materials;
+    AquariumScene scene;
+    if (scene.Load(folder) == 0) {
+        scene.BuildPlanes();
+        scene.UpdatePlanes(0.5f);
+        const D3DXVECTOR3 p(1.0f, 2.0f, 20.0f);
+        D3DXVECTOR3 signs;
+        scene.LayerForDepth(p.z);
+        scene.BoundsAtDepth(p);
+        scene.PathCrossesLayerQuad(p, D3DXVECTOR3(0.5f, 0.5f, 1.0f));
+        scene.InsideBox(p, signs);
+    }
+    g_globals.materials = nullptr;
+    return 0;
+}

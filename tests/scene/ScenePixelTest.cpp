@@ -1,0 +1,260 @@
+// The texture set on a real device, and pixels of the scene's drawing on the headless device: a plane with
+// and without the caustic blend, water fading with distance, bubbles tinted by the light colour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "SceneFixtures.h"
+#include "app/Globals.h"
+#include "platform/D3DX.h"
+#include "platform/HeadlessDevice.h"
+#include "scene/AquariumScene.h"
+#include "scene/BubbleSystem.h"
+#include "scene/Material.h"
+#include "scene/TextureSet.h"
+#include "scene/Water.h"
+
+namespace {
+
+constexpr UINT kSize = 128;
+
+// A 2 x 2 uncompressed 24-bit TGA of one colour.
+void WriteTga(const std::string& path, BYTE r, BYTE g, BYTE b)
+{
+    const BYTE header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int i = 0; i < 4; ++i) {
+        const BYTE bgr[3] = {b, g, r};
+        out.write(reinterpret_cast<const char*>(bgr), 3);
+    }
+}
+
+class ScenePixelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device_ = CreateHeadlessDevice(kSize, kSize);
+        if (!device_) {
+            GTEST_SKIP() << "no headless device";
+        }
+        g_globals.device = device_;
+        g_globals.textureSet = &textures_;
+        black_ = folder_.Str() + "/black.tga";
+        grey_ = folder_.Str() + "/grey.tga";
+        white_ = folder_.Str() + "/white.tga";
+        WriteTga(black_, 0, 0, 0);
+        WriteTga(grey_, 128, 128, 128);
+        WriteTga(white_, 255, 255, 255);
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        device_->SetTransform(D3DTS_WORLD, &identity);
+        device_->SetTransform(D3DTS_VIEW, &identity);
+        device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+    void TearDown() override
+    {
+        textures_.ReleaseTextures();
+        g_globals = Globals{};
+        if (device_) {
+            device_->Release();
+        }
+    }
+
+    DWORD Pixel(UINT x, UINT y)
+    {
+        std::vector<DWORD> pixels;
+        UINT w = 0, h = 0;
+        EXPECT_EQ(ReadBackBuffer(device_, pixels, &w, &h), D3D_OK);
+        return pixels.at(static_cast<std::size_t>(y * w + x));
+    }
+    static int Red(DWORD c) { return static_cast<int>((c >> 16) & 0xFF); }
+    static int Green(DWORD c) { return static_cast<int>((c >> 8) & 0xFF); }
+    static int Blue(DWORD c) { return static_cast<int>(c & 0xFF); }
+
+    void Clear() { device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0); }
+
+    TempFolder folder_;
+    IDirect3DDevice9* device_ = nullptr;
+    TextureSet textures_;
+    std::string black_, grey_, white_;
+};
+
+TEST_F(ScenePixelTest, TextureIdsAreStableAndCaseSensitive)
+{
+    const int first = textures_.Register(black_);
+    EXPECT_EQ(first, 0);
+    IDirect3DTexture9* texture = textures_.TextureOf(first);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(textures_.Register(black_), first);
+    EXPECT_EQ(textures_.TextureOf(first), texture); // created once
+    std::string upper = black_;
+    upper.back() = 'A';                      // black.tgA
+    EXPECT_EQ(textures_.Register(upper), 1); // the same image file, but another path
+    EXPECT_EQ(textures_.Register(white_), 2);
+    EXPECT_EQ(textures_.Register(folder_.Str() + "/missing.tga"), 3);
+    EXPECT_EQ(textures_.TextureOf(3), nullptr); // an empty slot, a valid id
+
+    textures_.ReleaseTextures();
+    EXPECT_EQ(textures_.TextureOf(first), nullptr);
+    EXPECT_EQ(textures_.Register(white_), 2);
+    EXPECT_EQ(textures_.Register(black_), 0);
+    EXPECT_NE(textures_.TextureOf(0), nullptr);
+    EXPECT_EQ(textures_.Count(), 4);
+
+    for (int i = textures_.Count(); i < TextureSet::kMaxTextures; ++i) {
+        EXPECT_EQ(textures_.Register(folder_.Str() + "/none" + std::to_string(i)), i);
+    }
+    EXPECT_EQ(textures_.Register(folder_.Str() + "/one too many"), -1);
+    EXPECT_EQ(textures_.Register(white_), 2);
+}
+
+TEST_F(ScenePixelTest, BindingEmptySlotsAndPasses)
+{
+    const int white = textures_.Register(white_);
+    const int missing = textures_.Register(folder_.Str() + "/missing.tga");
+    IDirect3DBaseTexture9* bound = nullptr;
+    textures_.Bind(0, white);
+    device_->GetTexture(0, &bound);
+    EXPECT_NE(bound, nullptr);
+    if (bound) {
+        bound->Release();
+    }
+    textures_.Bind(0, missing);
+    device_->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    Material opaque;
+    opaque.Map(MapSlot::Basemap).present = true;
+    opaque.Map(MapSlot::Basemap).textureId = white;
+    EXPECT_FALSE(opaque.BindForPass(1)); // stage 0 stays unset
+    device_->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    EXPECT_TRUE(opaque.BindForPass(0));
+    device_->GetTexture(0, &bound);
+    EXPECT_NE(bound, nullptr);
+    if (bound) {
+        bound->Release();
+    }
+}
+
+// One screen-filling plane of list 0, grey, with the caustic on stage 1 either the first registered texture
+// (slot -1, here black) or the caustic frame (slot 0, here white): 0xDF/0xFF of grey plus the rest of it.
+TEST_F(ScenePixelTest, PlanesBlendTheCausticFrameOnStageOne)
+{
+    EXPECT_EQ(textures_.Register(black_), 0);
+    const int grey = textures_.Register(grey_);
+    const int caustic = textures_.Register(white_);
+    AquariumScene scene;
+    ScenePlane plane;
+    plane.textureId = grey;
+    plane.vertexCount = 4;
+    plane.triangleCount = 2;
+    plane.indices = {0, 1, 2, 2, 3, 0};
+    plane.vertices = {{-400, -298, 30, 0, 0, 1, 0, 0},
+                      {400, -298, 30, 0, 1, 1, 1, 1},
+                      {400, 298, 30, 0, 1, 0, 1, 0},
+                      {-400, 298, 30, 0, 0, 0, 0, 0}};
+    scene.planeLists[0].push_back(plane);
+    scene.UpdatePlanes(0.0f); // still planes are white
+
+    device_->BeginScene();
+    Clear();
+    scene.DrawPlanes(-1, caustic);
+    device_->EndScene();
+    const DWORD plain = Pixel(kSize / 2, kSize / 2);
+    EXPECT_NEAR(Red(plain), 112, 3); // 128 x 0xDF / 0xFF
+    EXPECT_NEAR(Blue(plain), 112, 3);
+
+    device_->BeginScene();
+    Clear();
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    scene.DrawPlanes(0, caustic);
+    device_->EndScene();
+    const DWORD lit = Pixel(kSize / 2, kSize / 2);
+    EXPECT_NEAR(Green(lit), 144, 3); // 112 + 255 x 0x20 / 0xFF
+
+    // Slot 3 and above draw nothing.
+    device_->BeginScene();
+    Clear();
+    scene.DrawPlanes(4, caustic);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0u);
+}
+
+// Flat water 4 below the eye from z 10 to 40 with a fade distance of 30, drawn additively on black with a
+// white texture: magenta that is brightest near the viewer and gone beyond the fade distance.
+TEST_F(ScenePixelTest, WaterAddsMagentaThatFadesWithDistance)
+{
+    textures_.Register(white_);
+    WaterSurface water;
+    water.Create(100, 25.0f, 30.0f, -4.0f, -4.0f, 30.0f, 0.11764706f);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0466666f, 1.0f, 0.1f, 100.0f);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device_->BeginScene();
+    Clear();
+    textures_.Bind(0, 0);
+    water.Draw(device_);
+    device_->EndScene();
+    // Rows where the centre of the view meets the water at depth 11, 20 and 36.
+    const auto rowAt = [](float z) {
+        const float ndc = -4.0f / z / std::tan(1.0466666f / 2.0f);
+        return static_cast<UINT>((1.0f - ndc) * 0.5f * kSize);
+    };
+    const DWORD nearPixel = Pixel(kSize / 2, rowAt(11.0f));
+    const DWORD midPixel = Pixel(kSize / 2, rowAt(20.0f));
+    const DWORD farPixel = Pixel(kSize / 2, rowAt(36.0f));
+    EXPECT_NEAR(Red(nearPixel), 165 * (1.0f - 11.0f / 30.0f), 8);
+    EXPECT_EQ(Green(nearPixel), 0);
+    EXPECT_EQ(Blue(nearPixel), Red(nearPixel));
+    EXPECT_GT(Red(nearPixel), Red(midPixel));
+    EXPECT_GT(Red(midPixel), 0);
+    EXPECT_EQ(Red(farPixel), 0);
+}
+
+// One big bubble straight ahead, spawned while the light is red.
+TEST_F(ScenePixelTest, BubblesTakeTheLightColourOfTheirSpawn)
+{
+    const int white = textures_.Register(white_);
+    AquariumScene scene;
+    g_globals.scene = &scene;
+    LightColour colour{1.0f, 0.0f, 0.0f, 1.0f};
+    g_globals.lightColour = &colour;
+    BubbleSystem bubbles;
+    bubbles.Create(1);
+    BubbleEmitter& e = bubbles.emitterSets[0][0];
+    e.x = 0.0f;
+    e.startHeight = -1.0f;
+    e.z = 5.0f;
+    e.size = 1.0f;
+    e.riseSpeed = 1.0f;
+    e.topHeight = 10.0f;
+    e.interval = 100.0f;
+    e.timer = 100.0f;
+    bubbles.Update(0.0f);
+    colour = {0.0f, 1.0f, 0.0f, 1.0f}; // later changes leave the bubble red
+    bubbles.Update(1.0f);              // now centred on the view axis
+    ASSERT_EQ(bubbles.liveCount, 1);
+
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device_->BeginScene();
+    Clear();
+    textures_.Bind(0, white);
+    bubbles.Draw(device_);
+    device_->EndScene();
+    const DWORD centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GE(Red(centre), 250);
+    EXPECT_LE(Green(centre), 2);
+    EXPECT_EQ(Pixel(2, 2) & 0xFFFFFF, 0u);
+}
+
+} // namespace
