@@ -37,3 +37,6 @@ HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path);
 // D3DERR_DEVICELOST, the following ones D3DERR_DEVICENOTRESET until Reset succeeds. For tests of the
 // lost-device path.
 HRESULT ForceDeviceLoss(IDirect3DDevice9* device);
+
+// Waits until everything drawn on the device so far has reached its target (for benchmarks).
+HRESULT FinishRendering(IDirect3DDevice9* device);

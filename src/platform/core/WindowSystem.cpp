@@ -167,7 +167,7 @@ public:
         spec.title = record->title;
         spec.visible = (style & WS_VISIBLE) != 0;
         const RECT frame = WindowFrameFor(style);
-        RECT client{x - frame.left, y - frame.top, x + width - frame.right, y + height - frame.bottom};
+        RECT client{x + frame.left, y + frame.top, x + width - frame.right, y + height - frame.bottom};
         if (client.right < client.left) {
             client.right = client.left;
         }
@@ -1180,9 +1180,7 @@ HCURSOR SetCursor(HCURSOR cursor)
     WindowSystem& sys = Sys();
     const HCURSOR previous = sys.currentCursor;
     sys.currentCursor = cursor;
-    if (previous != cursor) {
-        ApplyCursorVisibility();
-    }
+    ApplyCursorVisibility();
     return previous;
 }
 

@@ -20,3 +20,13 @@ HRESULT ForceDeviceLoss(IDirect3DDevice9* device)
     gl->ForceLoss();
     return D3D_OK;
 }
+
+HRESULT FinishRendering(IDirect3DDevice9* device)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr || !gl->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    glFinish();
+    return D3D_OK;
+}

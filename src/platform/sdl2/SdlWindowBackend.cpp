@@ -253,6 +253,8 @@ public:
     {
         if (NativeWindow* w = Find(id); w != nullptr && w->foreignChild == 0) {
             SDL_RaiseWindow(w->window);
+            // Without a window manager nobody else gives the keyboard focus.
+            SDL_SetWindowInputFocus(w->window);
         }
     }
 
