@@ -114,6 +114,7 @@ public:
         glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL); // the device's default comparison
         return glGetError() == GL_NO_ERROR;
     }
 
