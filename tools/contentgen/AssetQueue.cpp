@@ -2,10 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include <time.h>
+
+namespace {
+
+// CPU time of the calling thread: what one asset costs, whatever else shares the processors.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
 
 void AssetQueue::Add(std::string group, std::string name, std::function<bool()> make)
 {
@@ -25,10 +38,9 @@ bool AssetQueue::Run(int threads)
                 return;
             }
             const Asset& asset = assets_[i];
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             const bool made = asset.make();
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = ThreadSeconds() - start;
             std::lock_guard<std::mutex> guard(lock);
             ++done;
             groupSeconds_[asset.group] += seconds;

@@ -10,12 +10,19 @@
 #include <string>
 #include <thread>
 
+#include <sched.h>
+
 #include "AmbientSound.h"
 #include "AssetQueue.h"
 #include "Caustics.h"
 #include "ImageFiles.h"
 #include "InterfaceImages.h"
 #include "Random.h"
+#include "SceneArchive.h"
+#include "SceneDesign.h"
+#include "SceneFiles.h"
+#include "SettingsFiles.h"
+#include "log/TraceLog.h"
 
 namespace {
 
@@ -83,6 +90,62 @@ void AddSoundAssets(AssetQueue& queue, const std::string& root)
     });
 }
 
+bool SavePlane(const PlaneDesign& plane, const std::string& path)
+{
+    Canvas canvas = PaintPlane(plane);
+    if (plane.list > 0) {
+        canvas.Pixels().BleedColours(2);
+    }
+    const Image& image = canvas.Pixels();
+    return WritePng(path, image.Width(), image.Height(), 4,
+                    image.ToBytes(4, static_cast<std::uint32_t>(Random::HashName(path))));
+}
+
+bool SaveScenePicture(const SceneDesign& scene, const std::string& path)
+{
+    // The settings dialog shows it in a button of about 150 x 92 pixels.
+    return SaveBmp(path, PaintScenePicture(scene, 150, 92));
+}
+
+void AddSceneAssets(AssetQueue& queue, const std::string& root, const std::vector<SceneDesign>& scenes)
+{
+    for (const SceneDesign& scene : scenes) {
+        const std::string folder = "data/akw/" + scene.name + "/";
+        for (const PlaneDesign& plane : scene.planes) {
+            const std::string path = root + "/" + folder + plane.image;
+            queue.Add("layers", folder + plane.image, [path, &plane]() { return SavePlane(plane, path); });
+        }
+        const std::string mini = root + "/" + folder + "mini.bmp";
+        queue.Add("layers", folder + "mini.bmp", [mini, &scene]() { return SaveScenePicture(scene, mini); });
+        const std::string files = root + "/" + folder;
+        queue.Add("scenes", folder + " (scene.akw, .o3s, .Material, .o3o)",
+                  [files, &scene]() { return WriteSceneFiles(scene, files); });
+    }
+}
+
+// The example archive's scene is made whole in a scratch folder, packed, and the folder removed again.
+bool MakeExampleArchive(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const SceneDesign scene = MakeExampleSceneDesign();
+    const fs::path scratch = fs::path(root) / "examples" / ".scratch" / scene.name;
+    std::error_code error;
+    fs::remove_all(scratch.parent_path(), error);
+    fs::create_directories(scratch, error);
+    if (error) {
+        return false;
+    }
+    bool ok = WriteSceneFiles(scene, scratch.string());
+    for (const PlaneDesign& plane : scene.planes) {
+        ok = ok && SavePlane(plane, (scratch / plane.image).string());
+    }
+    ok = ok && SaveScenePicture(scene, (scratch / "mini.bmp").string());
+    ok = ok && WriteSceneArchive(scratch.string(),
+                                 (fs::path(root) / "examples" / (scene.name + ".scene")).string());
+    fs::remove_all(scratch.parent_path(), error);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,14 +155,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = argv[1];
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    // As many threads as processors this process may run on (a build limited to two cores gets two).
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                      ? CPU_COUNT(&cpus)
+                      : static_cast<int>(std::thread::hardware_concurrency());
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0) {
             threads = std::atoi(argv[i + 1]);
         }
     }
+    // The data file writer traces what it writes; the generator keeps no trace files.
+    SetLogsEnabled(false);
     std::error_code error;
-    for (const char* sub : {"data/ss", "data/sound", "data/akw"}) {
+    for (const char* sub : {"data/ss", "data/sound", "data/akw", "examples"}) {
         std::filesystem::create_directories(std::filesystem::path(root) / sub, error);
         if (error) {
             std::fprintf(stderr, "aq_contentgen: cannot create %s/%s: %s\n", root.c_str(), sub,
@@ -108,7 +178,21 @@ int main(int argc, char** argv)
         }
     }
 
+    const std::vector<SceneDesign> scenes = MakeSceneDesigns();
+    for (const SceneDesign& scene : scenes) {
+        std::filesystem::create_directories(std::filesystem::path(root) / "data/akw" / scene.name, error);
+    }
+
     AssetQueue queue;
+    queue.Add("archive", "examples/Lagoon.scene", [root]() { return MakeExampleArchive(root); });
+    AddSceneAssets(queue, root, scenes);
+    std::vector<std::string> names;
+    for (const SceneDesign& scene : scenes) {
+        names.push_back(scene.name);
+    }
+    queue.Add("settings", "def.cfg", [root]() { return WriteDefaultSettings(root + "/def.cfg"); });
+    queue.Add("settings", "config.cfg",
+              [root, names]() { return WriteInitialConfiguration(root + "/config.cfg", names); });
     AddSoundAssets(queue, root);
     AddInterfaceAssets(queue, root);
     const bool ok = queue.Run(threads);

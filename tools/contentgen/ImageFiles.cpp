@@ -132,59 +132,28 @@ bool WritePng(const std::string& path, int width, int height, int channels,
               const std::vector<std::uint8_t>& pixels)
 {
     const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-    // Each row gets the filter that leaves the smallest sum of magnitudes, the usual heuristic.
+    // Every row is stored with the Paeth predictor, which suits painted, noisy pictures well and costs one
+    // pass; trying all five filters per row would double the generator's image time for a few per cent.
     std::vector<std::uint8_t> filtered;
     filtered.reserve((stride + 1) * static_cast<std::size_t>(height));
-    std::vector<std::uint8_t> candidate(stride);
-    std::vector<std::uint8_t> best(stride);
     const std::vector<std::uint8_t> zeroRow(stride, 0);
+    const auto ch = static_cast<std::size_t>(channels);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * stride];
         const std::uint8_t* up = y > 0 ? &pixels[static_cast<std::size_t>(y - 1) * stride] : zeroRow.data();
-        long bestScore = -1;
-        std::uint8_t bestType = 0;
-        for (std::uint8_t type = 0; type < 5; ++type) {
-            long score = 0;
-            for (std::size_t i = 0; i < stride; ++i) {
-                const int a =
-                    i >= static_cast<std::size_t>(channels) ? row[i - static_cast<std::size_t>(channels)] : 0;
-                const int b = up[i];
-                const int c =
-                    i >= static_cast<std::size_t>(channels) ? up[i - static_cast<std::size_t>(channels)] : 0;
-                int predictor = 0;
-                switch (type) {
-                case 1:
-                    predictor = a;
-                    break;
-                case 2:
-                    predictor = b;
-                    break;
-                case 3:
-                    predictor = (a + b) / 2;
-                    break;
-                case 4:
-                    predictor = Paeth(a, b, c);
-                    break;
-                default:
-                    break;
-                }
-                const auto v = static_cast<std::uint8_t>(row[i] - predictor);
-                candidate[i] = v;
-                score += v < 128 ? v : 256 - v;
-            }
-            if (bestScore < 0 || score < bestScore) {
-                bestScore = score;
-                bestType = type;
-                best.swap(candidate);
-            }
+        filtered.push_back(4);
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= ch ? row[i - ch] : 0;
+            const int c = i >= ch ? up[i - ch] : 0;
+            filtered.push_back(static_cast<std::uint8_t>(row[i] - Paeth(a, up[i], c)));
         }
-        filtered.push_back(bestType);
-        filtered.insert(filtered.end(), best.begin(), best.end());
     }
     uLongf compressedSize = compressBound(static_cast<uLong>(filtered.size()));
     std::vector<std::uint8_t> compressed(compressedSize);
+    // A fast level: painted pictures gain little from harder searching, and the build waits for them.
+    constexpr int kLevel = 2;
     if (compress2(compressed.data(), &compressedSize, filtered.data(), static_cast<uLong>(filtered.size()),
-                  6) != Z_OK) {
+                  kLevel) != Z_OK) {
         return false;
     }
     compressed.resize(compressedSize);
