@@ -11,33 +11,48 @@
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"
 #include "scene/MaterialLibrary.h"
+#include "scene/StaticModel.h"
 #include "scene/VertexWelder.h"
 #include "scene/Water.h"
 
 namespace {
 
-// The corners of a grid mesh of about `vertices` distinct vertices, two triangles per cell, as a modelling
-// tool exports them: every vertex repeated by each triangle that uses it, in file order.
-std::vector<WeldVertex> GridCorners(int vertices)
+// A grid mesh of about `vertices` distinct vertices, two triangles per cell, as its distinct vertices and the
+// file indices of the triangles' corners.
+struct GridMesh {
+    std::vector<WeldVertex> vertices;
+    std::vector<int> corners;
+};
+
+GridMesh Grid(int vertices)
 {
     const int side = static_cast<int>(std::sqrt(static_cast<double>(vertices)));
-    std::vector<WeldVertex> grid(static_cast<std::size_t>(side * side));
+    GridMesh mesh;
+    mesh.vertices.resize(static_cast<std::size_t>(side * side));
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            WeldVertex& v = grid[static_cast<std::size_t>(y * side + x)];
+            WeldVertex& v = mesh.vertices[static_cast<std::size_t>(y * side + x)];
             v.position = {x * 0.05f, y * 0.05f, std::sin(x * 0.3f) * 0.2f};
             v.normal = {0.0f, 0.0f, 1.0f};
             v.pairs[0] = {x / static_cast<float>(side), 1.0f - y / static_cast<float>(side)};
         }
     }
-    std::vector<WeldVertex> corners;
     for (int y = 0; y + 1 < side; ++y) {
         for (int x = 0; x + 1 < side; ++x) {
             const int a = y * side + x, b = a + 1, c = a + side + 1, d = a + side;
-            for (int i : {a, b, c, c, d, a}) {
-                corners.push_back(grid[static_cast<std::size_t>(i)]);
-            }
+            mesh.corners.insert(mesh.corners.end(), {a, b, c, c, d, a});
         }
+    }
+    return mesh;
+}
+
+// The corners as a modelling tool exports them: every vertex repeated by each triangle that uses it.
+std::vector<WeldVertex> GridCorners(int vertices)
+{
+    const GridMesh mesh = Grid(vertices);
+    std::vector<WeldVertex> corners;
+    for (int i : mesh.corners) {
+        corners.push_back(mesh.vertices[static_cast<std::size_t>(i)]);
     }
     return corners;
 }
@@ -74,6 +89,46 @@ void BM_WeldLinear(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WeldLinear)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole Load of an object file (binary form) holding one such part of 20,000 vertices: reading, welding
+// and building the vertex bytes.
+void BM_LoadObjectPart(benchmark::State& state)
+{
+    static TempFolder folder;
+    static const bool written = [] {
+        const GridMesh mesh = Grid(20000);
+        PartSpec part;
+        part.material = "paint";
+        part.vertexCount = static_cast<int>(mesh.vertices.size());
+        std::vector<float> uv;
+        for (const WeldVertex& v : mesh.vertices) {
+            part.positions.insert(part.positions.end(), v.position.begin(), v.position.end());
+            part.normals.insert(part.normals.end(), v.normal.begin(), v.normal.end());
+            uv.insert(uv.end(), {v.pairs[0][0], 1.0f - v.pairs[0][1], 0.0f});
+        }
+        part.faces = mesh.corners;
+        part.uvSets = {uv};
+        ObjectSpec object;
+        object.parts.push_back(part);
+        WriteObjectFile(folder.Str() + "/part.o3o", object, false);
+        MaterialSpec paint;
+        paint.name = "paint";
+        paint.maps[0] = {true, "paint.tga", false, ""};
+        WriteMaterialFile(folder.Str() + "/part.Material", 1, {paint}, false);
+        return true;
+    }();
+    benchmark::DoNotOptimize(written);
+    MaterialLibrary materials;
+    materials.Load("part", folder.Str());
+    g_globals.materials = &materials;
+    for (auto _ : state) {
+        StaticModel model;
+        model.Load("part", folder.Str());
+        benchmark::DoNotOptimize(model.parts[0].vertexCount);
+    }
+    g_globals.materials = nullptr;
+}
+BENCHMARK(BM_LoadObjectPart)->Unit(benchmark::kMillisecond);
 
 // A scene folder of 15 planes per list, each its own object file of a 12 x 12 grid (121 vertices), five of
 // them animated with 100 frames, plus water and bubbles.

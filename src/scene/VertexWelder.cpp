@@ -7,12 +7,13 @@
 namespace {
 
 // Cell edge of the position hash: well above twice the position tolerance, so a corner's tolerance box
-// touches at most two cells per axis.
-constexpr float kCell = 0.01f;
+// touches at most two cells per axis, and usually one.
+constexpr float kCell = 0.02f;
 constexpr float kCellLimit = 1073741824.0f; // 2^30: cells beyond are folded onto the limit
 // A tolerance box wider than this many cells on an axis (only possible where floats are very coarse) is
 // searched linearly instead.
 constexpr std::int32_t kMaxSpan = 3;
+constexpr std::size_t kInitialCells = 64; // a power of two
 
 bool Within(float stored, float incoming, float tolerance)
 {
@@ -58,14 +59,36 @@ int FindFirstMatchLinear(const std::vector<WeldVertex>& welded, const WeldVertex
     return -1;
 }
 
-VertexWelder::VertexWelder(WeldRule rule) : rule_(rule) {}
+VertexWelder::VertexWelder(WeldRule rule) : rule_(rule), cells_(kInitialCells) {}
 
-std::size_t VertexWelder::CellHash::operator()(const CellKey& k) const
+std::size_t VertexWelder::HashOf(const CellKey& k)
 {
     std::uint64_t h = static_cast<std::uint32_t>(k.x);
     h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.y);
     h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.z);
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+std::size_t VertexWelder::SlotOf(const CellKey& key) const
+{
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t slot = HashOf(key) & mask;
+    while (cells_[slot].head >= 0 && !(cells_[slot].key == key)) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void VertexWelder::Grow()
+{
+    std::vector<Cell> old(cells_.size() * 2);
+    old.swap(cells_);
+    for (const Cell& cell : old) {
+        if (cell.head >= 0) {
+            cells_[SlotOf(cell.key)] = cell;
+        }
+    }
 }
 
 // Monotonic in value, which is what makes the cell range of a tolerance box complete: every stored value
@@ -108,14 +131,9 @@ int VertexWelder::Find(const WeldVertex& v) const
     for (std::int32_t x = lo[0]; x <= hi[0]; ++x) {
         for (std::int32_t y = lo[1]; y <= hi[1]; ++y) {
             for (std::int32_t z = lo[2]; z <= hi[2]; ++z) {
-                const auto it = cells_.find(CellKey{x, y, z});
-                if (it == cells_.end()) {
-                    continue;
-                }
-                for (int index : it->second) {
-                    if (best >= 0 && index >= best) {
-                        break;
-                    }
+                const Cell& cell = cells_[SlotOf(CellKey{x, y, z})];
+                for (int index = cell.head; index >= 0 && (best < 0 || index < best);
+                     index = next_[static_cast<std::size_t>(index)]) {
                     if (rule_.Matches(vertices_[static_cast<std::size_t>(index)], v)) {
                         best = index;
                         break;
@@ -131,10 +149,24 @@ int VertexWelder::Add(const WeldVertex& v)
 {
     const int index = static_cast<int>(vertices_.size());
     vertices_.push_back(v);
+    next_.push_back(-1);
     const auto& p = v.position;
     // A position that is not a number can never be matched, so it is kept out of the hash.
-    if (!std::isnan(p[0]) && !std::isnan(p[1]) && !std::isnan(p[2])) {
-        cells_[CellKey{CellOf(p[0]), CellOf(p[1]), CellOf(p[2])}].push_back(index);
+    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+        return index;
+    }
+    const CellKey key{CellOf(p[0]), CellOf(p[1]), CellOf(p[2])};
+    Cell& cell = cells_[SlotOf(key)];
+    if (cell.head < 0) {
+        cell.key = key;
+        cell.head = index;
+        cell.tail = index;
+        if (++usedCells_ * 2 > cells_.size()) {
+            Grow();
+        }
+    } else {
+        next_[static_cast<std::size_t>(cell.tail)] = index;
+        cell.tail = index;
     }
     return index;
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // One candidate or welded vertex: position, normal and up to five texture pairs (u, 1 - v already applied).
@@ -48,17 +47,26 @@ private:
         std::int32_t x, y, z;
         bool operator==(const CellKey&) const = default;
     };
-    struct CellHash {
-        std::size_t operator()(const CellKey& k) const;
+    // One occupied cell of the open-addressing table: its welded vertices form a list in ascending index
+    // order, from head to tail through next_.
+    struct Cell {
+        CellKey key{};
+        int head = -1;
+        int tail = -1;
     };
 
     static std::int32_t CellOf(float value);
+    static std::size_t HashOf(const CellKey& k);
+    // The slot of key, or of the empty slot where it would go.
+    std::size_t SlotOf(const CellKey& key) const;
+    void Grow();
     int FindLinear(const WeldVertex& v) const;
 
     WeldRule rule_;
     std::vector<WeldVertex> vertices_;
-    // Indices of the welded vertices in each cell, ascending.
-    std::unordered_map<CellKey, std::vector<int>, CellHash> cells_;
+    std::vector<Cell> cells_; // size a power of two; head -1 marks an empty slot
+    std::size_t usedCells_ = 0;
+    std::vector<int> next_; // per welded vertex: the next one in its cell, or -1
 };
 
 // The plain search over every welded vertex in order; the reference the hash must agree with.
