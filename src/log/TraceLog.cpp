@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -84,6 +85,10 @@ void TraceLog::Start()
     }
     started_ = true;
     startedIn_ = State().folder;
+    // The current directory is taken once, so that the log keeps its file when the program later changes
+    // its current directory.
+    std::error_code ec;
+    startedPath_ = startedIn_.empty() ? std::filesystem::current_path(ec).string() : startedIn_;
     std::FILE* file = std::fopen(Path().c_str(), "wb");
     if (!file) {
         return;

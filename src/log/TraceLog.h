@@ -39,16 +39,18 @@ private:
     void Append(const char* text);
 
     std::string name_;
-    std::string startedIn_; // the folder whose file this log has started, when started_
+    std::string startedIn_;   // the log folder setting under which this log started, when started_
+    std::string startedPath_; // the folder its file is in: startedIn_, or the then current directory
     bool started_ = false;
     std::chrono::system_clock::time_point created_;
 };
 
-// The folder that every TraceLog writes into. The default is the empty string, the current directory of the
-// process at the time of each line. SetLogFolder may be called at any time, typically once by the
-// application before it loads anything: every live log that has not yet started in `folder` starts there
-// (its file is created or emptied and stamped), and all later lines go there. Calling it again with the same
-// folder changes nothing. The folder is not created here; a folder that does not exist drops every line.
+// The folder that every TraceLog writes into. The default is the empty string: the current directory of the
+// process when the log starts its file; the log keeps that file when the current directory changes later.
+// SetLogFolder may be called at any time, typically once by the application before it loads anything: every
+// live log that has not yet started in `folder` starts there (its file is created or emptied and stamped),
+// and all later lines go there. Calling it again with the same folder changes nothing. The folder is not
+// created here; a folder that does not exist drops every line.
 void SetLogFolder(const std::string& folder);
 const std::string& LogFolder();
 

@@ -117,3 +117,20 @@ TEST_F(TraceLogTest, DisabledLogsWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TraceLogTest, WithoutAFolderALogKeepsTheCurrentDirectoryItStartedIn)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    SetLogFolder("");
+    TraceLog log("here.tra");
+    std::filesystem::current_path(folder_ / "other");
+    log.Printf("still here");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(Read(folder_ / "here.tra"), kStart + "9:5:3 still here\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "other" / "here.tra"));
+}
+
+} // namespace
