@@ -75,7 +75,7 @@ TraceLog::~TraceLog()
 
 std::string TraceLog::Path() const
 {
-    return PathIn(State().folder, name_);
+    return started_ ? PathIn(startedPath_, name_) : PathIn(State().folder, name_);
 }
 
 void TraceLog::Start()
