@@ -518,3 +518,65 @@ TEST_F(DataTextFileFixture, NothingHappensWithoutAnOpenFile)
 }
 
 } // namespace
+
+namespace {
+
+// Every one of the 28 record types, written with WriteRecord and read with ReadRecord, in both forms.
+TEST_P(DataTextFileTest, EveryRecordTypeRoundTripsWithItsShape)
+{
+    const unsigned char raw[16] = {1,    0,    200,  7,    0xfb, 0x41, 0xff, 0xff,
+                                   0x02, 0x01, 0x00, 0x28, 0x6b, 0xee, 0,    0};
+    const float floats[4] = {-0.25f, 1.5e6f, 3.0f, 0.125f};
+    const auto valuesOf = [&](int code) -> const void* {
+        return ElementTypeOf(code) == kTypeFloat ? static_cast<const void*>(floats) : raw;
+    };
+    {
+        DataTextFile out;
+        ASSERT_EQ(out.Open(path.c_str(), true, Text()), 0);
+        for (int code = 0; code < kTypeString; ++code) {
+            // A scalar, a 1-D record of one value and a 2-D record of 2 x 1: shapes the n/m rule never picks.
+            out.WriteRecord(code, valuesOf(code), code % 3 == 2 ? 2 : 1, 1);
+        }
+        out.WriteRecord(kTypeString, "two words", 0, 0);
+        out.WriteRecord(kTypeString, "", 0, 0);
+        out.WriteRecord(kTypeIdentifier, "oM3_", 0, 0);
+        out.WriteRecord(kTypeBegin, nullptr, 0, 0);
+        out.WriteRecord(kTypeEnd, nullptr, 0, 0);
+        out.WriteRecord(99, nullptr, 0, 0); // not a type: nothing written
+    }
+    DataTextFile in;
+    ASSERT_EQ(in.Open(path.c_str()), 0);
+    for (int code = 0; code < kTypeString; ++code) {
+        SCOPED_TRACE(FindDataType(code)->tag);
+        int type = -1;
+        int n = 0;
+        int m = 0;
+        DataValuePtr value = in.ReadRecord(type, n, m);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(type, code);
+        EXPECT_EQ(n, code % 3 == 2 ? 2 : 1);
+        EXPECT_EQ(m, 1);
+        const auto bytes = static_cast<std::size_t>(n * FindDataType(code)->elementWidth);
+        EXPECT_EQ(std::memcmp(value.get(), valuesOf(code), bytes), 0);
+    }
+    int type = -1;
+    int n = 0;
+    int m = 0;
+    const char* texts[3] = {"two_words", "", "oM3_"};
+    for (const char* text : texts) {
+        DataValuePtr value = in.ReadRecord(type, n, m);
+        ASSERT_TRUE(value);
+        EXPECT_STREQ(static_cast<const char*>(value.get()), text);
+    }
+    EXPECT_EQ(type, kTypeIdentifier);
+    EXPECT_FALSE(in.ReadRecord(type, n, m));
+    EXPECT_EQ(type, kTypeBegin);
+    EXPECT_FALSE(in.ReadRecord(type, n, m));
+    EXPECT_EQ(type, kTypeEnd);
+    EXPECT_TRUE(in.AtEnd());
+    // The empty string: in binary a length of 1 and no bytes; in text two double quotes.
+    const std::string file = TempFolder::Read(path);
+    EXPECT_NE(file.find(Text() ? "#STRING  \"\"\r\n"s : "\x18\x01\0\0\0\x19"s), std::string::npos);
+}
+
+} // namespace
