@@ -38,6 +38,9 @@ enum class PathAccess {
 
 // The real path for `path` under the rules above. Never fails: a path that matches nothing comes back with
 // its separators turned into "/" (relative to the current directory), so opening it fails as it should.
+// Read answers are remembered and trusted for two seconds before they are checked on disk again, so a file
+// removed behind the layer's back may still be named for that long; OpenFile, FileExists, DirectoryExists
+// and GetFileAttributes notice it at once. The layer's own writes and deletions forget every answer.
 std::string ResolvePath(std::string_view path, PathAccess access);
 
 // fopen with ResolvePath: modes starting with 'r' (without '+') read, all others write. Null on failure.

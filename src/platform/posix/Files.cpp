@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +23,20 @@
 
 namespace {
 
+// A resolved read path and when it was last seen to exist. A stat costs microseconds, so a warm answer is
+// trusted for kRecheckAfter before it is checked again; the functions below that open or test a file retry
+// at once when a cached answer fails them.
+struct CachedPath {
+    std::string resolved;
+    std::chrono::steady_clock::time_point checked;
+};
+constexpr auto kRecheckAfter = std::chrono::seconds(2);
+
 struct FileLayerState {
     std::mutex mutex;
     std::optional<std::string> programFolder;
     std::string cwd; // what SetCurrentDirectory last made current (empty: ask the system)
-    std::unordered_map<std::string, std::string> cache;
+    std::unordered_map<std::string, CachedPath> cache;
 };
 
 FileLayerState& State()
@@ -280,9 +290,15 @@ bool FillFindData(const std::string& dir, const char* name, WIN32_FIND_DATA* out
     return true;
 }
 
-} // namespace
+std::string CacheKey(const std::string& norm)
+{
+    std::string key = CurrentDirectory();
+    key.push_back('\n');
+    key += norm;
+    return key;
+}
 
-std::string ResolvePath(std::string_view path, PathAccess access)
+std::string Resolve(std::string_view path, PathAccess access, bool* fromCache)
 {
     FileLayerState& s = State();
     std::lock_guard lock(s.mutex);
@@ -291,20 +307,51 @@ std::string ResolvePath(std::string_view path, PathAccess access)
         s.cache.clear();
         return ResolveUncached(norm, access);
     }
-    std::string key = CurrentDirectory();
-    key.push_back('\n');
-    key += norm;
+    std::string key = CacheKey(norm);
+    const auto now = std::chrono::steady_clock::now();
     if (auto it = s.cache.find(key); it != s.cache.end()) {
-        if (Exists(it->second)) {
-            return it->second;
+        if (now - it->second.checked < kRecheckAfter || Exists(it->second.resolved)) {
+            it->second.checked = now;
+            if (fromCache != nullptr) {
+                *fromCache = true;
+            }
+            return it->second.resolved;
         }
         s.cache.erase(it);
     }
     std::string resolved = ResolveUncached(norm, access);
     if (resolved != norm || Exists(resolved)) {
-        s.cache.emplace(std::move(key), resolved);
+        s.cache.insert_or_assign(std::move(key), CachedPath{resolved, now});
     }
     return resolved;
+}
+
+void Forget(std::string_view path)
+{
+    FileLayerState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.cache.erase(CacheKey(Normalize(path)));
+}
+
+// Resolves `path` for reading and hands the answer to `use`; when `use` fails on an answer that came from the
+// cache, the entry is dropped and the path resolved once more, so a file renamed or removed behind the
+// layer's back is found, or reported missing, at once.
+template <typename Use> auto UseReadPath(const char* path, Use use)
+{
+    bool fromCache = false;
+    auto result = use(Resolve(path, PathAccess::Read, &fromCache));
+    if (!result && fromCache) {
+        Forget(path);
+        result = use(Resolve(path, PathAccess::Read, nullptr));
+    }
+    return result;
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view path, PathAccess access)
+{
+    return Resolve(path, access, nullptr);
 }
 
 std::FILE* OpenFile(const char* path, const char* mode)
@@ -313,8 +360,10 @@ std::FILE* OpenFile(const char* path, const char* mode)
         return nullptr;
     }
     const bool read = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    const std::string real = ResolvePath(path, read ? PathAccess::Read : PathAccess::Write);
-    return std::fopen(real.c_str(), mode);
+    if (!read) {
+        return std::fopen(ResolvePath(path, PathAccess::Write).c_str(), mode);
+    }
+    return UseReadPath(path, [mode](const std::string& real) { return std::fopen(real.c_str(), mode); });
 }
 
 bool FileExists(const char* path)
@@ -322,13 +371,15 @@ bool FileExists(const char* path)
     if (path == nullptr || *path == '\0') {
         return false;
     }
-    struct stat st {};
-    return ::stat(ResolvePath(path, PathAccess::Read).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return UseReadPath(path, [](const std::string& real) {
+        struct stat st {};
+        return ::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    });
 }
 
 bool DirectoryExists(const char* path)
 {
-    return path != nullptr && *path != '\0' && IsDirectory(ResolvePath(path, PathAccess::Read));
+    return path != nullptr && *path != '\0' && UseReadPath(path, IsDirectory);
 }
 
 DWORD GetFileAttributes(const char* path)
@@ -336,15 +387,20 @@ DWORD GetFileAttributes(const char* path)
     if (path == nullptr || *path == '\0') {
         return INVALID_FILE_ATTRIBUTES;
     }
-    const std::string real = ResolvePath(path, PathAccess::Read);
-    struct stat st {};
-    if (::stat(real.c_str(), &st) != 0) {
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    return ::access(real.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    UseReadPath(path, [&attributes](const std::string& real) {
+        struct stat st {};
+        if (::stat(real.c_str(), &st) != 0) {
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            attributes = FILE_ATTRIBUTE_DIRECTORY;
+        } else {
+            attributes = ::access(real.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+        }
+        return true;
+    });
+    return attributes;
 }
 
 BOOL CreateDirectory(const char* path, LPVOID /*security*/)
