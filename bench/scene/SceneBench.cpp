@@ -249,4 +249,43 @@ void BM_FrameUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond);
 
+// The same frame work on the default scene of the generated content (CoralReef) with the application's
+// default of 100 bubbles in mode 0, when the build has made the content.
+void BM_FrameUpdateDefaultScene(benchmark::State& state)
+{
+    SetLogFolder("/nonexistent/aq_bench_logs");
+    InstallBackslashResolver();
+    MaterialLibrary materials;
+    g_globals.materials = &materials;
+    AquariumScene scene;
+    if (scene.Load(std::string(AQ_PROGRAM_DIR) + "/data/akw/CoralReef") != 0 || !scene.waterParams) {
+        state.SkipWithError("the default content is not built");
+        g_globals = Globals{};
+        return;
+    }
+    scene.BuildPlanes();
+    g_globals.scene = &scene;
+    const LightColour colour{0.8f, 0.9f, 1.0f, 1.0f};
+    g_globals.lightColour = &colour;
+    const WaterParams& w = *scene.waterParams;
+    WaterSurface water;
+    water.Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
+    std::srand(0);
+    BubbleSystem bubbles;
+    bubbles.Create(100);
+    for (int i = 0; i < 600; ++i) {
+        bubbles.Update(1.0f / 60.0f);
+    }
+    for (auto _ : state) {
+        scene.UpdatePlanes(1.0f / 60.0f);
+        water.Update(1.0f / 60.0f);
+        bubbles.Update(1.0f / 60.0f);
+        benchmark::DoNotOptimize(bubbles.liveCount);
+    }
+    state.counters["bubbles"] = bubbles.liveCount;
+    state.counters["water vertices"] = water.VertexCount();
+    g_globals = Globals{};
+}
+BENCHMARK(BM_FrameUpdateDefaultScene)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -18,3 +18,8 @@ LoaderMessageHandler SetLoaderMessageHandler(LoaderMessageHandler handler);
 
 // The default handler: one line "<caption>: <text>" in the application trace log.
 void LogLoaderMessage(const char* text, const char* caption);
+
+// The handler for the windowed modes: logs the message as above, then shows it in a message box with an OK
+// button and no owner window. It lives in its own file so that only programs that install it need a
+// platform library with MessageBox (aq_platform, or aq_platform_fake in tests).
+void ShowLoaderMessageBox(const char* text, const char* caption);

@@ -83,6 +83,11 @@ TempFolder::TempFolder()
     if (mkdtemp(pattern.data())) {
         path_ = pattern;
     }
+    InstallBackslashResolver();
+}
+
+void InstallBackslashResolver()
+{
     SetDataFilePathResolver(&ResolveBackslashes);
 }
 

@@ -23,6 +23,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes data file paths with "\" separators open as "/" paths (the tests' stand-in for the platform's
+// resolver); TempFolder installs it while it lives.
+void InstallBackslashResolver();
+
 // Writes a data file through a callback that gets the open writer.
 void WriteDataFile(const std::string& path, bool textForm, const std::function<void(DataTextFile&)>& body);
 

@@ -7,6 +7,7 @@
 
 #include "SceneFixtures.h"
 #include "app/Globals.h"
+#include "log/TraceLog.h"
 #include "platform/D3DX.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
@@ -39,6 +40,7 @@ protected:
         if (!device_) {
             GTEST_SKIP() << "no headless device";
         }
+        SetLogFolder(folder_.Str());
         g_globals.device = device_;
         g_globals.textureSet = &textures_;
         black_ = folder_.Str() + "/black.tga";
@@ -56,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        SetLogFolder("");
         textures_.ReleaseTextures();
         g_globals = Globals{};
         if (device_) {
@@ -69,6 +72,11 @@ protected:
         UINT w = 0, h = 0;
         EXPECT_EQ(ReadBackBuffer(device_, pixels, &w, &h), D3D_OK);
         return pixels.at(static_cast<std::size_t>(y * w + x));
+    }
+    static std::string Log()
+    {
+        std::ifstream in(g_screenSaverLog.Path());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static int Red(DWORD c) { return static_cast<int>((c >> 16) & 0xFF); }
     static int Green(DWORD c) { return static_cast<int>((c >> 8) & 0xFF); }
@@ -109,6 +117,10 @@ TEST_F(ScenePixelTest, TextureIdsAreStableAndCaseSensitive)
     }
     EXPECT_EQ(textures_.Register(folder_.Str() + "/one too many"), -1);
     EXPECT_EQ(textures_.Register(white_), 2);
+    // One line per new path, none for a path registered again.
+    const std::string log = Log();
+    EXPECT_NE(log.find("Device 0 Texture " + black_ + " 0 Id "), std::string::npos);
+    EXPECT_EQ(log.find("Texture " + black_ + " 0 Id "), log.rfind("Texture " + black_ + " 0 Id "));
 }
 
 TEST_F(ScenePixelTest, BindingEmptySlotsAndPasses)
@@ -217,6 +229,7 @@ TEST_F(ScenePixelTest, WaterAddsMagentaThatFadesWithDistance)
     EXPECT_GT(Red(nearPixel), Red(midPixel));
     EXPECT_GT(Red(midPixel), 0);
     EXPECT_EQ(Red(farPixel), 0);
+    EXPECT_NE(Log().find(" cos  src/scene/Water.cpp 94\n"), std::string::npos);
 }
 
 // One big bubble straight ahead, spawned while the light is red.
