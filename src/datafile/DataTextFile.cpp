@@ -320,8 +320,15 @@ T* DataTextFile::ReadNumeric(T* dest, bool allocate, int capacity, int binaryWid
         }
     } else {
         const char* p = input_.data.get() + position_;
-        for (std::int64_t i = 0; i < storeCount; ++i) {
-            target[i] = convert(std::string_view(), p + i * binaryWidth);
+        if (!std::is_same_v<T, bool> && static_cast<int>(sizeof(T)) == binaryWidth) {
+            // Values stored as they are in memory (the host is little-endian): one copy.
+            if (storeCount > 0) {
+                std::memcpy(target, p, static_cast<std::size_t>(storeCount) * sizeof(T));
+            }
+        } else {
+            for (std::int64_t i = 0; i < storeCount; ++i) {
+                target[i] = convert(std::string_view(), p + i * binaryWidth);
+            }
         }
         position_ += static_cast<std::size_t>(count) * static_cast<std::size_t>(binaryWidth);
     }

@@ -1,6 +1,7 @@
 // Number conversions for the text forms, on std::from_chars and std::to_chars.
 #include "datafile/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,6 +32,52 @@ std::int64_t ParseInteger(std::string_view text)
                                     : static_cast<std::int64_t>(magnitude);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of the text forms, a plain decimal such as "-12.500000", without from_chars: at most 15
+// digits make an exact double mantissa, and a power of ten up to 1e22 is exact too, so one division rounds
+// correctly to double. Rounding that double to float gives the correctly rounded float unless the double
+// lies exactly halfway between two floats, which is left to the general path. Returns false when the text is
+// not such a decimal (an exponent, too many digits, "inf" ...).
+bool ParsePlainDecimal(const char* first, const char* last, float& value)
+{
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool dot = false;
+    const char* p = first;
+    for (; p != last; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) {
+                return false;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            fraction += dot ? 1 : 0;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || (p != last && (*p == 'e' || *p == 'E'))) {
+        return false;
+    }
+    const double exact = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    // A float has 24 significant bits of the double's 53: halfway between two floats the 29 bits below them
+    // are 1000...0.
+    if ((std::bit_cast<std::uint64_t>(exact) & 0x1FFFFFFFu) == 0x10000000u) {
+        return false;
+    }
+    value = static_cast<float>(exact);
+    return true;
+}
+
+} // namespace
+
 float ParseFloat(std::string_view text)
 {
     const char* first = text.data();
@@ -45,6 +92,9 @@ float ParseFloat(std::string_view text)
         return 0.0f;
     }
     float value = 0.0f;
+    if (ParsePlainDecimal(first, last, value)) {
+        return negative ? -value : value;
+    }
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large or too small for a float: the mantissa and exponent tell which.
@@ -76,6 +126,26 @@ void AppendInteger(std::string& out, std::int64_t value)
 
 void AppendFloat(std::string& out, float value)
 {
+    // A float times 10^6 is exact in a double (24 + 14 significant bits), so rounding it to an integer in the
+    // default rounding mode (ties to even) gives exactly the six decimals that "%f" prints.
+    if (std::isfinite(value) && std::fabs(value) < 1e12f) {
+        const double scaled = std::nearbyint(std::fabs(static_cast<double>(value)) * 1e6);
+        const auto units = static_cast<std::uint64_t>(scaled);
+        char buffer[32];
+        char* p = buffer;
+        if (std::signbit(value)) {
+            *p++ = '-';
+        }
+        p = std::to_chars(p, buffer + sizeof buffer, units / 1000000).ptr;
+        *p++ = '.';
+        std::uint64_t fraction = units % 1000000;
+        for (int i = 5; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        out.append(buffer, p + 6);
+        return;
+    }
     // The largest float in fixed notation with six decimals takes 46 characters.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
