@@ -49,14 +49,6 @@ bool SceneFileReader::Open(const std::string& path)
     return open_;
 }
 
-void SceneFileReader::Close()
-{
-    if (open_) {
-        file_.Close();
-        open_ = false;
-    }
-}
-
 bool SceneFileReader::ReadString(std::string& out)
 {
     if (!open_) {

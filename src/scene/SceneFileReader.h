@@ -29,9 +29,8 @@ public:
     SceneFileReader& operator=(const SceneFileReader&) = delete;
 
     // Opens a data file for reading; false when it is missing or not a data file. Reads on a reader whose
-    // file did not open all fail, as they do at the end of a file.
+    // file did not open all fail, as they do at the end of a file. The file closes with the reader.
     bool Open(const std::string& path);
-    void Close();
 
     // Each read takes the next record. On a missing record (end of file, unknown tag) or one of the wrong
     // kind the destination keeps its value and the result is false.
