@@ -131,16 +131,17 @@ std::vector<std::int16_t> DeepWater(int rate, std::size_t n)
     std::vector<double> airR = WhiteNoise(n, random);
     Filter(airL, 1400.0, rate, 2);
     Filter(airR, 1400.0, rate, 2);
-    // Slow drones whose frequencies make whole cycles over the loop, so their phase joins at the wrap.
-    static constexpr double kDrones[][3] = {
-        {55.0, 0.20, 0.0}, {82.5, 0.12, 1.3}, {110.0, 0.06, 2.1}, {41.25, 0.16, 0.4}};
+    // Slow drones whose frequencies and swells make whole cycles over the loop, so they join at the wrap:
+    // {frequency, level, phase, swells per loop}.
+    static constexpr double kDrones[][4] = {
+        {55.0, 0.20, 0.0, 1.0}, {82.5, 0.12, 1.3, 2.0}, {110.0, 0.06, 2.1, 3.0}, {41.25, 0.16, 0.4, 1.0}};
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double breath = 0.75 + 0.25 * std::sin(kTwoPi * 2.0 * t / seconds);
         double drone = 0.0;
         for (const auto& d : kDrones) {
             const double cycles = std::round(d[0] * seconds);
-            const double wobble = 0.5 + 0.5 * std::sin(kTwoPi * (1.0 + d[2]) * t / seconds + d[2]);
+            const double wobble = 0.5 + 0.5 * std::sin(kTwoPi * d[3] * t / seconds + d[2]);
             drone += d[1] * wobble * std::sin(kTwoPi * cycles * t / seconds + d[2]);
         }
         const double pan = 0.5 + 0.2 * std::sin(kTwoPi * t / seconds);

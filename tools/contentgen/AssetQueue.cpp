@@ -25,6 +25,14 @@ void AssetQueue::Add(std::string group, std::string name, std::function<bool()> 
     assets_.push_back(Asset{std::move(group), std::move(name), std::move(make)});
 }
 
+void AssetQueue::Keep(const std::vector<std::string>& texts)
+{
+    std::erase_if(assets_, [&](const Asset& asset) {
+        return std::none_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return asset.name.find(t) != std::string::npos; });
+    });
+}
+
 bool AssetQueue::Run(int threads)
 {
     std::atomic<std::size_t> next{0};

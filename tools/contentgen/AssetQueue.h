@@ -12,6 +12,8 @@ class AssetQueue {
 public:
     // `make` writes the asset's files and returns false on failure.
     void Add(std::string group, std::string name, std::function<bool()> make);
+    // Drops every asset whose name contains none of the texts.
+    void Keep(const std::vector<std::string>& texts);
     // Runs every asset on `threads` threads; true when all succeeded.
     bool Run(int threads);
     // Seconds of work per group, summed over its assets (CPU time on the threads that made them).

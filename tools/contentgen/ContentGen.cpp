@@ -2,13 +2,15 @@
 // interface images under data/ss, the ambient sounds under data/sound, def.cfg and config.cfg, and an
 // example scene archive. The output is the same on every run.
 //
-// Usage: aq_contentgen <program folder> [--threads N]
+// Usage: aq_contentgen <program folder> [--threads N] [--only TEXT]...
+// With --only, just the assets whose name contains one of the texts are made (to check reproducibility).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -26,16 +28,22 @@
 
 namespace {
 
+// The dither seed of a picture: its folder and file name, so that the bytes do not depend on where the
+// program folder lies.
+std::uint32_t DitherSeed(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return static_cast<std::uint32_t>(Random::HashName((p.parent_path().filename() / p.filename()).string()));
+}
+
 bool SaveTga(const std::string& path, const Image& image, int channels)
 {
-    return WriteTga(path, image.Width(), image.Height(), channels,
-                    image.ToBytes(channels, static_cast<std::uint32_t>(Random::HashName(path))));
+    return WriteTga(path, image.Width(), image.Height(), channels, image.ToBytes(channels, DitherSeed(path)));
 }
 
 bool SaveBmp(const std::string& path, const Image& image)
 {
-    return WriteBmp(path, image.Width(), image.Height(),
-                    image.ToBytes(3, static_cast<std::uint32_t>(Random::HashName(path))));
+    return WriteBmp(path, image.Width(), image.Height(), image.ToBytes(3, DitherSeed(path)));
 }
 
 void AddInterfaceAssets(AssetQueue& queue, const std::string& root)
@@ -97,8 +105,7 @@ bool SavePlane(const PlaneDesign& plane, const std::string& path)
         canvas.Pixels().BleedColours(2);
     }
     const Image& image = canvas.Pixels();
-    return WritePng(path, image.Width(), image.Height(), 4,
-                    image.ToBytes(4, static_cast<std::uint32_t>(Random::HashName(path))));
+    return WritePng(path, image.Width(), image.Height(), 4, image.ToBytes(4, DitherSeed(path)));
 }
 
 bool SaveScenePicture(const SceneDesign& scene, const std::string& path)
@@ -151,7 +158,7 @@ bool MakeExampleArchive(const std::string& root)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <program folder> [--threads N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <program folder> [--threads N] [--only TEXT]...\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -161,9 +168,15 @@ int main(int argc, char** argv)
     int threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0
                       ? CPU_COUNT(&cpus)
                       : static_cast<int>(std::thread::hardware_concurrency());
-    for (int i = 2; i + 1 < argc; ++i) {
+    std::vector<std::string> only;
+    for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--threads") == 0) {
             threads = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only.emplace_back(argv[i + 1]);
+        } else {
+            std::fprintf(stderr, "aq_contentgen: unknown option %s\n", argv[i]);
+            return 2;
         }
     }
     // The data file writer traces what it writes; the generator keeps no trace files.
@@ -195,6 +208,9 @@ int main(int argc, char** argv)
               [root, names]() { return WriteInitialConfiguration(root + "/config.cfg", names); });
     AddSoundAssets(queue, root);
     AddInterfaceAssets(queue, root);
+    if (!only.empty()) {
+        queue.Keep(only);
+    }
     const bool ok = queue.Run(threads);
     for (const auto& [group, seconds] : queue.GroupSeconds()) {
         std::printf("aq_contentgen: %-10s %6.2f s of work\n", group.c_str(), seconds);

@@ -1,0 +1,109 @@
+// The spatial data of the generated scenes, read with the program's loaders, against their pictures and
+// the camera: blocking quads cover opaque paint inside the view, and the swim volume lies inside the view.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "LoadedContent.h"
+
+namespace {
+
+// The perspective of fish and bubbles: vertical field of view 3.14 / 3 and aspect 1, from the origin.
+const float kHalfView = std::tan(1.0466666f * 0.5f);
+
+// Loaded once per test program, without a device: textures are registered by path but not created.
+class SceneLayoutTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        content_ = new LoadedContent;
+        content_->LoadScenes();
+    }
+    static void TearDownTestSuite()
+    {
+        delete content_;
+        content_ = nullptr;
+    }
+    static LoadedContent* content_;
+};
+
+LoadedContent* SceneLayoutTest::content_ = nullptr;
+
+TEST_F(SceneLayoutTest, BlockingQuadsCoverOpaquePaintInsideTheView)
+{
+    ASSERT_EQ(content_->scenes.size(), 3u);
+    for (const auto& [name, scene] : content_->scenes) {
+        SCOPED_TRACE(name);
+        const int layers = scene->LayerCount();
+        for (int i = 0; i < layers; ++i) {
+            const DepthLayer& layer = scene->layers[static_cast<std::size_t>(i)];
+            if (i > 0) {
+                EXPECT_GT(layer.z, scene->layers[static_cast<std::size_t>(i - 1)].z)
+                    << "layers go nearest first";
+            }
+            EXPECT_GT(layer.z, scene->depthRange[0]);
+            // A fish crossing layer i passes between its slots, that is the plane list drawn between them.
+            const auto& planes = scene->planeLists[static_cast<std::size_t>(layers - i - 1)];
+            EXPECT_FALSE(layer.quads.empty());
+            for (const auto& quad : layer.quads) {
+                for (int s = 0; s < 25; ++s) {
+                    // Points spread over the quad, from its corners inwards.
+                    const float fu = 0.02f + 0.96f * static_cast<float>(s % 5) / 4.0f;
+                    const float fv = 0.02f + 0.96f * static_cast<float>(s / 5) / 4.0f;
+                    const float wx = (1 - fv) * ((1 - fu) * quad[0] + fu * quad[2]) +
+                                     fv * ((1 - fu) * quad[6] + fu * quad[4]);
+                    const float wy = (1 - fv) * ((1 - fu) * quad[1] + fu * quad[3]) +
+                                     fv * ((1 - fu) * quad[7] + fu * quad[5]);
+                    const float viewX = wx / (kHalfView * layer.z) * 400.0f;
+                    const float viewY = wy / (kHalfView * layer.z) * 298.0f;
+                    ASSERT_LE(std::fabs(viewX), 400.5f) << "layer " << i;
+                    ASSERT_LE(std::fabs(viewY), 298.5f) << "layer " << i;
+                    int alpha = -1;
+                    for (const ScenePlane& plane : planes) {
+                        if (!plane.animated) {
+                            alpha = std::max(alpha, content_->AlphaAt(plane, viewX, viewY));
+                        }
+                    }
+                    EXPECT_GE(alpha, 230) << "layer " << i << " at view " << viewX << "," << viewY;
+                }
+            }
+        }
+        for (const ObstacleBox& box : scene->boxes) {
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_LT(box.bounds[static_cast<std::size_t>(a)],
+                          box.bounds[static_cast<std::size_t>(a + 3)]);
+            }
+            EXPECT_GE(box.bounds[2], scene->depthRange[0]);
+            EXPECT_LE(box.bounds[5], scene->depthRange[1]);
+        }
+    }
+}
+
+TEST_F(SceneLayoutTest, SwimVolumeLiesInsideTheCameraView)
+{
+    for (const auto& [name, scene] : content_->scenes) {
+        SCOPED_TRACE(name);
+        const float zNear = scene->depthRange[0];
+        const float zFar = scene->depthRange[1];
+        EXPECT_GT(zNear, 0.1f);
+        EXPECT_LT(zNear, zFar);
+        EXPECT_LT(zFar, 100.0f);
+        // Food is sprinkled at depth 7.5; it must be reachable.
+        EXPECT_LE(zNear, 7.5f);
+        for (float z : {zNear, zFar}) {
+            const DepthBounds b = scene->BoundsAtDepth(D3DXVECTOR3(0.0f, 0.0f, z));
+            const float half = kHalfView * z;
+            EXPECT_LT(b.xMin, b.xMax);
+            EXPECT_LT(b.yMin, b.yMax);
+            for (float v : {b.xMin, b.xMax, b.yMin, b.yMax}) {
+                EXPECT_LE(std::fabs(v), half) << "at depth " << z;
+            }
+        }
+        // Flakes vanish at the floor before they sink out of sight.
+        EXPECT_GT(scene->floorHeight, -kHalfView * 7.5f);
+        EXPECT_LT(scene->floorHeight, scene->BoundsAtDepth(D3DXVECTOR3(0.0f, 0.0f, 7.5f)).yMax);
+    }
+}
+
+} // namespace
