@@ -41,15 +41,28 @@ public:
                                  IDirect3DDevice9** device) = 0;
 };
 
+// Where Direct3DCreate9 finds its adapters, in this order: the source installed with InstallAdapterSource
+// (tests), else a source from the registered system factory, else none (Direct3DCreate9 returns null).
+//
+// A program gets the system's displays by linking aq_gfx_system (sdlgfx/): its objects are compiled into
+// every program that links it, directly or through a library, and they register CreateSystemAdapterSource
+// before main starts. Nothing has to be called. Programs without it (tests on fake windows) install a source.
+
 // Makes Direct3DCreate9 use source for the Direct3D objects it creates from now on; null goes back to the
-// system's displays. For tests.
+// registered system factory.
 void InstallAdapterSource(std::shared_ptr<AdapterSource> source);
 
 // The installed source, or null when none is installed.
 std::shared_ptr<AdapterSource> InstalledAdapterSource();
 
-// The source over the system's displays, defined by the window backend's graphics part (sdlgfx/, target
-// aq_gfx_system); null when the displays cannot be reached.
+// A function making a fresh source over the system's displays (one per Direct3D object, so each object
+// reads the displays as they are when it is made).
+using AdapterSourceFactory = std::shared_ptr<AdapterSource> (*)();
+
+// Registers the system factory; called by aq_gfx_system at start-up. Null removes it.
+void RegisterSystemAdapterSource(AdapterSourceFactory factory);
+
+// The source over the system's displays, defined by aq_gfx_system; null when SDL's video cannot be started.
 std::shared_ptr<AdapterSource> CreateSystemAdapterSource();
 
 // A Direct3D object over the given source (what Direct3DCreate9 builds). Null when source is null.

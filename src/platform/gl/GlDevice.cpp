@@ -1,6 +1,7 @@
 // The GL device: state calls, resources, scenes, lost-device handling and the draw path.
 #include "platform/gl/GlDevice.h"
 
+#include "platform/gl/GlDirect3D.h"
 #include "platform/gl/GlStateBlock.h"
 #include "platform/gl/GlSurface.h"
 #include "platform/gl/GlTexture.h"
@@ -348,9 +349,14 @@ HRESULT GlDevice::TestCooperativeLevel()
         return D3DERR_DEVICELOST;
     }
     switch (lossState_) {
-    case LossState::Lost:
+    case LossState::Forced:
+        // A lost context is reported once as lost before it can be reset.
         lossState_ = LossState::NotReset;
         return D3DERR_DEVICELOST;
+    case LossState::Lost:
+        // The window is back: it can be reset now.
+        lossState_ = LossState::NotReset;
+        return D3DERR_DEVICENOTRESET;
     case LossState::NotReset:
         return D3DERR_DEVICENOTRESET;
     default:
@@ -360,7 +366,8 @@ HRESULT GlDevice::TestCooperativeLevel()
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
-    if (parameters == nullptr || recording_ != nullptr) {
+    if (parameters == nullptr || recording_ != nullptr ||
+        !PresentationIntervalSupported(caps_, parameters->PresentationInterval)) {
         return D3DERR_INVALIDCALL;
     }
     if (context_->Occluded()) {

@@ -39,7 +39,7 @@ public:
 
     // The back buffer as 0xAARRGGBB pixels, top row first.
     HRESULT ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height);
-    void ForceLoss() { lossState_ = LossState::Lost; }
+    void ForceLoss() { lossState_ = LossState::Forced; }
     // The display mode reported by GetDisplayMode (changed by full-screen Reset).
     void SetDisplayMode(const D3DDISPLAYMODE& mode) { displayMode_ = mode; }
 
@@ -99,7 +99,9 @@ public:
 private:
     ~GlDevice() override;
 
-    enum class LossState { None, Lost, NotReset };
+    // Forced: a lost context (reported lost once); Lost: the window is hidden or minimised; NotReset:
+    // usable again after a Reset.
+    enum class LossState { None, Forced, Lost, NotReset };
     // Uniform groups, each with a version bumped when its values change.
     enum UniformGroup {
         kTransformGroup,

@@ -45,8 +45,10 @@ bool TextureFormat(D3DFORMAT format)
            format == D3DFMT_R5G6B5 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_X1R5G5B5;
 }
 
+// Both are constant-initialised, so registration from another file's static initialiser is safe.
 std::mutex g_sourceMutex;
 std::shared_ptr<AdapterSource> g_installedSource;
+AdapterSourceFactory g_systemFactory = nullptr;
 
 } // namespace
 
@@ -60,6 +62,12 @@ std::shared_ptr<AdapterSource> InstalledAdapterSource()
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     return g_installedSource;
+}
+
+void RegisterSystemAdapterSource(AdapterSourceFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    g_systemFactory = factory;
 }
 
 IDirect3D9* CreateDirect3D(std::shared_ptr<AdapterSource> source)
@@ -112,6 +120,15 @@ D3DCAPS9 BuildDeviceCaps(UINT adapter, D3DDEVTYPE type, UINT maxTextureSize)
     caps.MaxStreams = 1;
     caps.MaxStreamStride = 255;
     return caps;
+}
+
+bool PresentationIntervalSupported(const D3DCAPS9& caps, DWORD interval)
+{
+    if (interval == D3DPRESENT_INTERVAL_DEFAULT) {
+        return true;
+    }
+    const bool single = (interval & (interval - 1)) == 0;
+    return single && (interval & caps.PresentationIntervals) == interval;
 }
 
 GlDirect3D::GlDirect3D(std::shared_ptr<AdapterSource> source) : source_(std::move(source))
@@ -312,6 +329,9 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS& p = *parameters;
+    if (!PresentationIntervalSupported(caps, p.PresentationInterval)) {
+        return D3DERR_INVALIDCALL;
+    }
     if (p.BackBufferCount > 1 || p.MultiSampleType != D3DMULTISAMPLE_NONE ||
         (p.EnableAutoDepthStencil && !DepthFormat(p.AutoDepthStencilFormat))) {
         return D3DERR_NOTAVAILABLE;
@@ -338,18 +358,20 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     return source_->CreateDevice(this, adapter, type, focusWindow, behaviourFlags, parameters, device);
 }
 
-// The adapter source over the system's displays lives with the window backend (sdlgfx/); programs that
-// link it get it here, others (tests with fake windows) see none and install their own.
-__attribute__((weak)) std::shared_ptr<AdapterSource> CreateSystemAdapterSource();
-
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 31) {
         return nullptr;
     }
-    std::shared_ptr<AdapterSource> source = InstalledAdapterSource();
-    if (source == nullptr && CreateSystemAdapterSource != nullptr) {
-        source = CreateSystemAdapterSource();
+    std::shared_ptr<AdapterSource> source;
+    AdapterSourceFactory factory = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        source = g_installedSource;
+        factory = g_systemFactory;
+    }
+    if (source == nullptr && factory != nullptr) {
+        source = factory();
     }
     if (source == nullptr) {
         return nullptr;

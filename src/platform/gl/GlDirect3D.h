@@ -43,3 +43,6 @@ private:
 
 // The capabilities this device offers for a device type on an adapter.
 D3DCAPS9 BuildDeviceCaps(UINT adapter, D3DDEVTYPE type, UINT maxTextureSize);
+
+// True for D3DPRESENT_INTERVAL_DEFAULT and for one of the intervals the capabilities list.
+bool PresentationIntervalSupported(const D3DCAPS9& caps, DWORD interval);

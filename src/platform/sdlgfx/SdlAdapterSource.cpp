@@ -25,11 +25,46 @@ D3DFORMAT FormatOfSdlPixelFormat(unsigned int sdlFormat)
     }
 }
 
+namespace {
+
+D3DFORMAT DisplayFormatOfBackBuffer(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+        return D3DFMT_X8R8G8B8;
+    case D3DFMT_A1R5G5B5:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return format;
+    }
+}
+
+// Registered before main: linking aq_gfx_system is all a program does to get the displays.
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterSystemAdapterSource(&CreateSystemAdapterSource);
+    return true;
+}();
+
+} // namespace
+
+SdlAdapterSource::~SdlAdapterSource()
+{
+    if (startedVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 std::vector<AdapterDescription> SdlAdapterSource::Adapters()
 {
-    std::vector<AdapterDescription> adapters;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return adapters;
+    if (adapters_) {
+        return *adapters_;
+    }
+    std::vector<AdapterDescription>& adapters = adapters_.emplace();
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return adapters;
+        }
+        startedVideo_ = true;
     }
     // The driver is asked through an offscreen context: it is the same Mesa (or vendor) driver the windows
     // get, and asking needs no window.
@@ -76,7 +111,10 @@ HRESULT SdlAdapterSource::CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDE
                                        DWORD behaviourFlags, D3DPRESENT_PARAMETERS* parameters,
                                        IDirect3DDevice9** device)
 {
-    const std::vector<AdapterDescription> adapters = Adapters();
+    if (!adapters_) {
+        Adapters();
+    }
+    const std::vector<AdapterDescription>& adapters = *adapters_;
     if (adapter >= adapters.size()) {
         return D3DERR_INVALIDCALL;
     }
@@ -86,14 +124,15 @@ HRESULT SdlAdapterSource::CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDE
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS p = *parameters;
-    std::unique_ptr<SdlGlContext> context = SdlGlContext::Create(sdlWindow, &p);
+    std::unique_ptr<SdlGlContext> context = SdlGlContext::Create(sdlWindow, static_cast<int>(adapter), &p);
     if (!context) {
         return D3DERR_NOTAVAILABLE;
     }
     const AdapterDescription& a = adapters[adapter];
-    const D3DDISPLAYMODE mode = p.Windowed ? a.desktopMode
-                                           : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight,
-                                                            p.FullScreen_RefreshRateInHz, p.BackBufferFormat};
+    const D3DDISPLAYMODE mode =
+        p.Windowed ? a.desktopMode
+                   : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight, p.FullScreen_RefreshRateInHz,
+                                    DisplayFormatOfBackBuffer(p.BackBufferFormat)};
     const D3DDEVICE_CREATION_PARAMETERS creation{adapter, type, focusWindow, behaviourFlags};
     auto* created = new GlDevice(std::move(context), direct3d,
                                  BuildDeviceCaps(adapter, type, a.maxTextureSize), creation, p, mode);
