@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "LogTail.h"
 #include "TempFolder.h"
+#include "datafile/DataFilePath.h"
 #include "datafile/DataTextFile.h"
 
 namespace {
@@ -379,6 +381,55 @@ TEST(EmptyRowsTest, RowsWithoutValuesAreNotWrittenAsLines)
     EXPECT_TRUE(in.ReadArray2D(n, m));
     EXPECT_EQ(n, 999999999);
     EXPECT_EQ(m, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TypedTextFileTest, ReadingAndWritingAtOnceAppendsWhatIsWritten)
+{
+    Store("#INT\t5\t\r\r\n");
+    TypedTextFile file;
+    ASSERT_EQ(file.Open(path.c_str(), 3), 0);
+    int v = 0;
+    file.ReadInt(&v);
+    EXPECT_EQ(v, 5);
+    const int six = 6;
+    EXPECT_EQ(file.WriteInt(&six), 0);
+    file.Close();
+    EXPECT_EQ(TempFolder::Read(path), kHeader + "#INT\t5\t\r\r\n#INT\t6\t\r\r\n");
+}
+
+std::string ResolveIntoFolder(const char* path, bool)
+{
+    return (std::filesystem::temp_directory_path() / "aq_datafile_resolved" / path).string();
+}
+
+// Both classes open through the process-wide resolver; log lines keep the caller's path.
+TEST(DataFilePathTest, OpensGoThroughTheResolver)
+{
+    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "aq_datafile_resolved");
+    SetDataFilePathResolver(&ResolveIntoFolder);
+    {
+        DataTextFile out;
+        ASSERT_EQ(out.Open("data\\scene.akw", true, true), 0);
+        const int v = 3;
+        out.WriteInt(&v);
+    }
+    const LogTail log(g_filesLog);
+    DataTextFile in;
+    EXPECT_EQ(in.Open("data\\scene.akw"), 0);
+    int v = 0;
+    in.ReadInt(&v);
+    EXPECT_EQ(v, 3);
+    TypedTextFile orvt;
+    EXPECT_EQ(orvt.Open("mp3.cfg", 2), 0);
+    orvt.Close();
+    SetDataFilePathResolver(nullptr);
+    EXPECT_EQ(log.Lines().front(), "Otwieram plik data\\scene.akw");
+    EXPECT_TRUE(std::filesystem::exists(ResolveIntoFolder("mp3.cfg", true)));
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "aq_datafile_resolved");
 }
 
 } // namespace
