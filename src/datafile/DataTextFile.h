@@ -5,6 +5,17 @@
 // Usage: create one on the stack, Open, a fixed sequence of reads or writes, Close (or let it go out of
 // scope). Failures are quiet: Open returns -1, and a read that found no record leaves LastType() at -1 and
 // the caller's buffer as it was. Progress and failures of Open and Close are logged to files.tra.
+//
+// Limits on what a file may make a reader do (files come from outside, from content archives too):
+// - A record's values must fit in the rest of the file: in the binary form at their element width, in the
+//   text form at two bytes each (a character and a separator). A record that declares more, or whose values
+//   run past the end of the file, is incomplete: nothing is stored or allocated, LastType() is -1, and the
+//   reader is left at the end of the file. So an allocation never exceeds a small multiple of the file size.
+// - Negative counts and dimensions count as 0; an element count above INT32_MAX is incomplete.
+// - Reads into a caller's array never store more than its `capacity`; the extra values are consumed.
+// - A text token of more than 255 characters is consumed whole and read as its first 255 (so as a tag it is
+//   unknown); strings are cut to 255 characters on reading and on writing.
+// - Blocks nested more than 255 deep are written at 255 TABs of indentation; reading does not count them.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,15 @@
 // error line in OrvFile.tra when the file holds another; strings keep their spaces; comments in braces may
 // stand anywhere. Written with CR CR LF line ends; read with any line end, since the scanner ignores layout.
 //
-// Reading scans the whole file in memory. Values that do not fit the caller's destination (its `capacity`)
-// are scanned and dropped; ReadAny allocates only what the rest of the file can hold.
+// Reading scans the whole file in memory. Limits on what a file may make a reader do:
+// - Values that do not fit the caller's destination (its `capacity`) are scanned and dropped.
+// - ReadAny (and the array reads) allocate only when the rest of the file can hold the declared values at
+//   two characters each; a larger count is error -6 without an allocation.
+// - The file ending inside a record (values missing, a string without its closing quote) is error -6; a
+//   comment without its "}" runs to the end of the file.
+// - Tags and digit runs longer than 255 characters are consumed whole and read as their first 255; strings
+//   keep at most 255 characters, on reading and on writing.
+// - Blocks nested more than 255 deep are written at 255 TABs of indentation.
 #pragma once
 
 #include <cstdio>
