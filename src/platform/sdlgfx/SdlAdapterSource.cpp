@@ -66,6 +66,7 @@ std::vector<AdapterDescription> SdlAdapterSource::Adapters()
         }
         startedVideo_ = true;
     }
+    reached_ = true;
     // The driver is asked through an offscreen context: it is the same Mesa (or vendor) driver the windows
     // get, and asking needs no window.
     const std::vector<AdapterDescription> offscreen = HeadlessAdapterSource(640, 480).Adapters();
@@ -147,5 +148,7 @@ HRESULT SdlAdapterSource::CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDE
 
 std::shared_ptr<AdapterSource> CreateSystemAdapterSource()
 {
-    return std::make_shared<SdlAdapterSource>();
+    auto source = std::make_shared<SdlAdapterSource>();
+    source->Adapters();
+    return source->DisplaysReached() ? source : nullptr;
 }

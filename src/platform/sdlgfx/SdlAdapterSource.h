@@ -22,9 +22,13 @@ public:
                          DWORD behaviourFlags, D3DPRESENT_PARAMETERS* parameters,
                          IDirect3DDevice9** device) override;
 
+    // False when SDL's video could not be started for Adapters (no X server).
+    bool DisplaysReached() const { return reached_; }
+
 private:
     std::optional<std::vector<AdapterDescription>> adapters_;
     bool startedVideo_ = false;
+    bool reached_ = false;
 };
 
 // The Direct3D format of an SDL pixel format: X8R8G8B8 for 24 and 32 bits, R5G6B5 for 16, X1R5G5B5 for 15;
