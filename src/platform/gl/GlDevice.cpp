@@ -314,6 +314,8 @@ bool GlDevice::MakeCurrent()
 
 void GlDevice::MarkAllDirty()
 {
+    applied_.valid = false;
+    TextureBindingChanged();
     keyDirty_ = true;
     pipelineDirty_ = true;
     samplersDirty_ = true;
@@ -600,6 +602,10 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
+    // The write masks are all open now; the next draw puts the device's back where they differ.
+    applied_.colourMask = 0xF;
+    applied_.depthWrite = true;
+    applied_.stencilWriteMask = 0xFF;
     pipelineDirty_ = true;
     return D3D_OK;
 }
@@ -612,10 +618,13 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matr
     if (slot < 0 || matrix == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    Target().transforms[static_cast<std::size_t>(slot)] = *matrix;
+    D3DMATRIX& target = Target().transforms[static_cast<std::size_t>(slot)];
     if (Recording()) {
+        target = *matrix;
         recording_->Mask().transforms.set(static_cast<std::size_t>(slot));
-    } else {
+    } else if (std::memcmp(&target, matrix, sizeof target) != 0) {
+        // Objects often set the world matrix they already have; the uniforms are then left alone.
+        target = *matrix;
         ++versions_[slot >= kTextureMatrixSlot ? kTextureMatrixGroup : kTransformGroup];
     }
     return D3D_OK;
@@ -712,8 +721,24 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 
 void GlDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state)
 {
-    keyDirty_ = true;
     pipelineDirty_ = true;
+    switch (state) {
+    // The states BuildKey reads: only these choose another shader variant.
+    case D3DRS_LIGHTING:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_POINTSPRITEENABLE:
+    case D3DRS_POINTSCALEENABLE:
+        keyDirty_ = true;
+        break;
+    default:
+        break;
+    }
     switch (state) {
     case D3DRS_AMBIENT:
         ++versions_[kLightGroup];
@@ -1193,15 +1218,33 @@ ProgramKey GlDevice::BuildKey(bool points) const
 void GlDevice::ApplyPipelineState()
 {
     const auto& rs = state_.renderStates;
-    if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && parameters_.EnableAutoDepthStencil) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    AppliedPipeline& gl = applied_;
+    const bool all = !gl.valid;
+    gl.valid = true;
+    auto enable = [](GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); };
+
+    const bool depthTest = rs[D3DRS_ZENABLE] != D3DZB_FALSE && parameters_.EnableAutoDepthStencil;
+    if (all || depthTest != gl.depthTest) {
+        enable(GL_DEPTH_TEST, depthTest);
+        gl.depthTest = depthTest;
     }
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
+    const GLenum depthFunc = CompareFunction(rs[D3DRS_ZFUNC]);
+    if (depthTest && (all || depthFunc != gl.depthFunc)) {
+        glDepthFunc(depthFunc);
+        gl.depthFunc = depthFunc;
+    }
+    const bool depthWrite = rs[D3DRS_ZWRITEENABLE] != FALSE;
+    if (all || depthWrite != gl.depthWrite) {
+        glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+        gl.depthWrite = depthWrite;
+    }
+
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+    if (all || blend != gl.blend) {
+        enable(GL_BLEND, blend);
+        gl.blend = blend;
+    }
+    if (blend) {
         GLenum source = BlendFactor(rs[D3DRS_SRCBLEND]);
         GLenum destination = BlendFactor(rs[D3DRS_DESTBLEND]);
         if (rs[D3DRS_SRCBLEND] == 12) { // D3DBLEND_BOTHSRCALPHA
@@ -1211,59 +1254,90 @@ void GlDevice::ApplyPipelineState()
             source = GL_ONE_MINUS_SRC_ALPHA;
             destination = GL_SRC_ALPHA;
         }
-        glBlendFunc(source, destination);
-        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-    } else {
-        glDisable(GL_BLEND);
+        if (all || source != gl.blendSource || destination != gl.blendDestination) {
+            glBlendFunc(source, destination);
+            gl.blendSource = source;
+            gl.blendDestination = destination;
+        }
+        const GLenum equation = BlendEquation(rs[D3DRS_BLENDOP]);
+        if (all || equation != gl.blendEquation) {
+            glBlendEquation(equation);
+            gl.blendEquation = equation;
+        }
     }
+
     // Direct3D's front faces are clockwise on the screen; the culled faces are the ones the mode names.
-    switch (rs[D3DRS_CULLMODE]) {
-    case D3DCULL_CW:
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_BACK);
-        break;
-    case D3DCULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
+    const DWORD cull = rs[D3DRS_CULLMODE];
+    if (all || cull != gl.cullMode) {
+        switch (cull) {
+        case D3DCULL_CW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(GL_BACK);
+            break;
+        case D3DCULL_CCW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
+        }
+        gl.cullMode = cull;
     }
-    switch (rs[D3DRS_FILLMODE]) {
-    case D3DFILL_POINT:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-        break;
-    case D3DFILL_WIREFRAME:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        break;
-    default:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        break;
+    const GLenum polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                               : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                         : GL_FILL;
+    if (all || polygonMode != gl.polygonMode) {
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        gl.polygonMode = polygonMode;
     }
-    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE,
-                (mask & 4) ? GL_TRUE : GL_FALSE, (mask & 8) ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_STENCILENABLE]) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
-                      rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
-                    StencilOperation(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    } else {
-        glDisable(GL_STENCIL_TEST);
-        glStencilMask(0xFF);
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    if (all || mask != gl.colourMask) {
+        glColorMask((mask & 1) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE,
+                    (mask & 4) ? GL_TRUE : GL_FALSE, (mask & 8) ? GL_TRUE : GL_FALSE);
+        gl.colourMask = mask;
     }
+
+    const bool stencil = rs[D3DRS_STENCILENABLE] != FALSE;
+    if (all || stencil != gl.stencil) {
+        enable(GL_STENCIL_TEST, stencil);
+        gl.stencil = stencil;
+    }
+    if (stencil) {
+        const DWORD ref = rs[D3DRS_STENCILREF] & 0xFF;
+        if (all || rs[D3DRS_STENCILFUNC] != gl.stencilFunc || ref != gl.stencilRef ||
+            rs[D3DRS_STENCILMASK] != gl.stencilMask) {
+            glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(ref),
+                          rs[D3DRS_STENCILMASK]);
+            gl.stencilFunc = rs[D3DRS_STENCILFUNC];
+            gl.stencilRef = ref;
+            gl.stencilMask = rs[D3DRS_STENCILMASK];
+        }
+        const DWORD ops[3] = {rs[D3DRS_STENCILFAIL], rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS]};
+        if (all || ops[0] != gl.stencilOps[0] || ops[1] != gl.stencilOps[1] || ops[2] != gl.stencilOps[2]) {
+            glStencilOp(StencilOperation(ops[0]), StencilOperation(ops[1]), StencilOperation(ops[2]));
+            std::copy(ops, ops + 3, gl.stencilOps);
+        }
+    }
+    const DWORD stencilWriteMask = stencil ? rs[D3DRS_STENCILWRITEMASK] : 0xFF;
+    if (all || stencilWriteMask != gl.stencilWriteMask) {
+        glStencilMask(stencilWriteMask);
+        gl.stencilWriteMask = stencilWriteMask;
+    }
+
     UINT targetWidth = 0;
     UINT targetHeight = 0;
     context_->TargetSize(&targetWidth, &targetHeight);
     const D3DVIEWPORT9& vp = state_.viewport;
-    glViewport(static_cast<GLint>(vp.X),
-               static_cast<GLint>(targetHeight) - static_cast<GLint>(vp.Y + vp.Height),
-               static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
+    const GLint viewport[4] = {static_cast<GLint>(vp.X),
+                               static_cast<GLint>(targetHeight) - static_cast<GLint>(vp.Y + vp.Height),
+                               static_cast<GLint>(vp.Width), static_cast<GLint>(vp.Height)};
+    if (all || !std::equal(viewport, viewport + 4, gl.viewport)) {
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        std::copy(viewport, viewport + 4, gl.viewport);
+    }
 }
 
 void GlDevice::ApplySamplers()
@@ -1306,12 +1380,20 @@ void GlDevice::ApplySamplers()
 
 void GlDevice::BindTextures()
 {
+    bool switched = false;
     for (int i = 0; i < kPipelineStages; ++i) {
         GlTexture* texture = state_.textures[static_cast<std::size_t>(i)];
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->GlName() : 0);
+        const GLuint name = texture != nullptr ? texture->GlName() : 0;
+        if (name != boundNames_[i]) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, name);
+            boundNames_[i] = name;
+            switched = switched || i != 0;
+        }
     }
-    glActiveTexture(GL_TEXTURE0);
+    if (switched) {
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 void GlDevice::SetVertexLayout(DWORD fvf, UINT stride)

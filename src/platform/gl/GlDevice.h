@@ -29,7 +29,14 @@ public:
     bool Initialise();
 
     bool MakeCurrent();
-    void TextureBindingChanged() { boundTexturesValid_ = false; }
+    // A texture bound itself to upload texels: the device's bindings are unknown until the next draw.
+    void TextureBindingChanged()
+    {
+        boundTexturesValid_ = false;
+        for (GLuint& name : boundNames_) {
+            name = kUnknownName;
+        }
+    }
     void RegisterResource(GlResource* resource) { resources_.insert(resource); }
     void UnregisterResource(GlResource* resource) { resources_.erase(resource); }
     void RegisterStateBlock(GlStateBlock* block) { stateBlocks_.insert(block); }
@@ -169,4 +176,30 @@ private:
     bool layoutPoints_ = false;
     bool keyPoints_ = false;
     std::uint64_t versions_[kGroupCount] = {1, 1, 1, 1, 1, 1};
+
+    // What the GL context holds, so that a draw after a state change issues only the GL calls whose values
+    // differ (llvmpipe revalidates its pipeline on every state call).
+    static constexpr GLuint kUnknownName = 0xFFFFFFFFu;
+    struct AppliedPipeline {
+        bool valid = false;
+        bool depthTest = false;
+        GLenum depthFunc = 0;
+        bool depthWrite = false;
+        bool blend = false;
+        GLenum blendSource = 0;
+        GLenum blendDestination = 0;
+        GLenum blendEquation = 0;
+        DWORD cullMode = 0;
+        GLenum polygonMode = 0;
+        DWORD colourMask = 0;
+        bool stencil = false;
+        DWORD stencilFunc = 0;
+        DWORD stencilRef = 0;
+        DWORD stencilMask = 0;
+        DWORD stencilOps[3] = {};
+        DWORD stencilWriteMask = 0;
+        GLint viewport[4] = {};
+    };
+    AppliedPipeline applied_;
+    GLuint boundNames_[kPipelineStages] = {kUnknownName, kUnknownName};
 };
