@@ -306,6 +306,12 @@ TEST_F(ContentFilesTest, InterfaceImagesHaveTheirFormats)
     EXPECT_EQ(bubble.At(0, 0)[3], 0);
     EXPECT_GT(bubble.At(32, 5)[3], 120);
     EXPECT_LT(bubble.At(32, 32)[3], 90);
+    // It also stands in for the second texture of the back planes, repeated over them: its colour must be
+    // the same everywhere, or its outline would show as a pattern on the water.
+    for (std::size_t i = 0; i < bubble.rgba.size(); i += 4) {
+        ASSERT_NEAR(bubble.rgba[i], bubble.rgba[0], 1) << i / 4;
+        ASSERT_NEAR(bubble.rgba[i + 2], bubble.rgba[2], 1) << i / 4;
+    }
     // The settings dialog's background stays light, so its black texts can be read.
     const Picture back = ReadPicture(ContentPath("data/ss/tlo.bmp"));
     for (int y = 0; y < 600; y += 50) {

@@ -126,7 +126,10 @@ Image MakeCausticFrame(int frame, int frameCount, int size)
             // Dim, even light between the bright, branching lines of focus.
             const float v =
                 0.13f + 0.80f * (1.0f - std::exp(-0.45f * std::pow(std::max(d - 0.35f, 0.0f), 1.4f)));
-            out.Set(x, y, Color{0.78f * v + 0.2f * v * v, 0.90f * v + 0.1f * v * v, v, v});
+            // The colour is what the painted planes take in (an eighth of it, blended over their paint): a
+            // gentle rise from an even middle. The alpha is what the water surface adds: the full contrast.
+            const float k = 0.42f + 0.36f * v;
+            out.Set(x, y, Color{0.86f * k, 0.95f * k, k, v});
         }
     }
     return out;

@@ -191,6 +191,12 @@ Image MakeBubbleImage(int size)
         const float a = std::clamp((fill + 0.85f * rim + 0.95f * highlight + glint) * edgeFade, 0.0f, 1.0f);
         return Color{0.88f, 0.95f, 1.0f, a};
     });
+    // Averaging leaves the clear pixels black; every pixel gets the one colour again.
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            image.Set(x, y, Color{0.88f, 0.95f, 1.0f, image.At(x, y).a});
+        }
+    }
     return image;
 }
 

@@ -188,15 +188,10 @@ void PaintRidge(Canvas& canvas, const Ridge& ridge, const Color& haze)
 {
     const float aa = canvas.PixelSize();
     const Rect& area = canvas.Area();
-    const float top = ridge.baseY + ridge.amplitude * 1.6f + (ridge.plants ? 220.0f : 0.0f);
+    const float top = ridge.baseY + ridge.amplitude * 1.6f;
     canvas.Paint(Rect{area.left, area.bottom, area.right, top}, [&](Vec2 p) {
-        float edge =
+        const float edge =
             ridge.baseY + ridge.amplitude * noise::LineFractal(p.x / ridge.wavelength, 4, ridge.seed);
-        if (ridge.plants) {
-            // Tall stalks fading into the distance.
-            const float stalk = std::pow(std::max(0.0f, noise::Line(p.x / 23.0f, ridge.seed + 2u)), 2.0f);
-            edge += 260.0f * stalk;
-        }
         const float d = p.y - edge;
         const float coverage = Coverage(d, aa * 1.5f);
         if (coverage <= 0.0f) {
@@ -263,7 +258,8 @@ void PaintBank(Canvas& canvas, const Bank& bank, const Look& look)
         Rect{area.left, area.bottom, area.right, bank.topY + bank.amplitude * 1.5f + 4.0f}, [&](Vec2 p) {
             const float edge = bank.TopAt(p.x);
             const float d = p.y - edge;
-            const float coverage = Coverage(d, aa * 1.5f);
+            // The crest fades over a few units, so the bank settles into the floor behind it.
+            const float coverage = Coverage(d, aa * 1.5f) * Smoothstep(-0.5f, 4.0f, -d);
             if (coverage <= 0.0f) {
                 return Clear();
             }
@@ -275,7 +271,7 @@ void PaintBank(Canvas& canvas, const Bank& bank, const Look& look)
             float shade =
                 0.92f + 0.05f * grain + (1.0f - bank.gravel) * 0.05f * ripple + bank.gravel * 0.22f * stones;
             // The crest catches the light; lower down the bank lies in its own shade.
-            shade += 0.12f * std::exp(-below / 6.0f);
+            shade += 0.06f * std::exp(-below / 10.0f);
             Color c = Mix(bank.colour, bank.shadow, Smoothstep(0.0f, 90.0f, below) * 0.6f);
             c = Scale(c, shade);
             c.a = coverage;
@@ -298,7 +294,7 @@ void PaintRock(Canvas& canvas, const Rock& rock, const Look& look)
     const float minRadius = std::min(rock.radius.x, rock.radius.y);
     const Rect box{rock.centre.x - rock.radius.x * 1.2f, rock.centre.y - rock.radius.y * 1.2f,
                    rock.centre.x + rock.radius.x * 1.2f, rock.centre.y + rock.radius.y * 1.2f};
-    const float bumpScale = 1.0f / std::max(12.0f, minRadius * 0.35f);
+    const float bumpScale = 1.0f / std::max(16.0f, minRadius * 0.45f);
     canvas.Paint(box, [&](Vec2 p) {
         const Vec2 q{(p.x - rock.centre.x) / rock.radius.x, (p.y - rock.centre.y) / rock.radius.y};
         const float theta = std::atan2(q.y, q.x);
@@ -311,36 +307,42 @@ void PaintRock(Canvas& canvas, const Rock& rock, const Look& look)
         }
         const float rn = std::min(r / outline, 1.0f);
         const float h = std::sqrt(std::max(0.0f, 1.0f - rn * rn));
-        const float e = 1.5f;
-        auto bumps = [&](float x, float y) {
-            return noise::Fractal(x * bumpScale, y * bumpScale, 4, rock.seed + 11u);
+        // Broad facets and fine grain: the large bumps tilt the surface, the fine ones only speckle it.
+        const float e = 2.0f;
+        auto facets = [&](float x, float y) {
+            return noise::Fractal(x * bumpScale, y * bumpScale, 3, rock.seed + 11u);
         };
-        const float b = bumps(p.x, p.y);
-        const float gx = (bumps(p.x + e, p.y) - b) / e;
-        const float gy = (bumps(p.x, p.y + e) - b) / e;
-        const float relief = rock.pattern == RockPattern::Brain ? 9.0f : 22.0f;
-        const Vec3 n = Normalise({q.x / outline - relief * gx, q.y / outline - relief * gy, h + 0.25f});
-        float light = 0.5f + 0.72f * Lit(n);
-        const float mottle = 0.5f + 0.5f * noise::Fractal(p.x * 0.02f, p.y * 0.02f, 3, rock.seed + 21u);
+        const float b = facets(p.x, p.y);
+        const float gx = (facets(p.x + e, p.y) - b) / e;
+        const float gy = (facets(p.x, p.y + e) - b) / e;
+        const float relief = rock.pattern == RockPattern::Brain ? 0.25f : 0.7f;
+        const Vec3 n = Normalise(
+            {q.x / outline - relief * gx / bumpScale, q.y / outline - relief * gy / bumpScale, h + 0.35f});
+        const float grain = noise::Fractal(p.x * 0.45f, p.y * 0.45f, 2, rock.seed + 13u);
+        float light = 0.62f + 0.62f * Lit(n);
+        const float mottle = 0.5f + 0.5f * noise::Fractal(p.x * 0.018f, p.y * 0.018f, 3, rock.seed + 21u);
         Color c = Mix(rock.base, rock.mottle, mottle);
         if (rock.encrustAmount > 0.0f) {
             const float patch =
-                Smoothstep(0.15f, 0.35f, noise::Fractal(p.x * 0.012f, p.y * 0.012f, 4, rock.seed + 31u));
+                Smoothstep(0.12f, 0.32f, noise::Fractal(p.x * 0.012f, p.y * 0.012f, 4, rock.seed + 31u));
             c = Mix(c, rock.encrust, patch * rock.encrustAmount * Smoothstep(-0.4f, 0.5f, n.y));
         }
         if (rock.pattern == RockPattern::Brain) {
             // Meandering valleys: contour lines of a warped noise field.
             const float field = noise::Fractal(q.x * 2.2f, q.y * 2.2f, 3, rock.seed + 41u);
             const float groove = std::fabs(std::sin(field * 26.0f));
-            light *= 0.62f + 0.38f * Smoothstep(0.05f, 0.55f, groove);
+            light *= 0.7f + 0.3f * Smoothstep(0.05f, 0.55f, groove);
         } else if (rock.pattern == RockPattern::Porous) {
             const float pores = noise::Fractal(p.x * 0.15f, p.y * 0.15f, 2, rock.seed + 51u);
-            light *= 1.0f - 0.35f * Smoothstep(0.35f, 0.6f, pores);
+            light *= 1.0f - 0.3f * Smoothstep(0.35f, 0.6f, pores);
         }
-        light *= 0.86f + 0.14f * b;
-        // Darker where the rock turns away at its rim and where it meets the ground.
-        light *= 0.8f + 0.2f * Smoothstep(0.0f, 0.35f, h);
-        light *= 0.72f + 0.28f * Smoothstep(-rock.flatBottom, -rock.flatBottom + 0.45f, q.y);
+        light *= 0.9f + 0.1f * grain;
+
+        // A little darker where the rock turns away at its rim and where it meets the ground; the top
+        // catches the light from the surface.
+        light *= 0.84f + 0.16f * Smoothstep(0.0f, 0.35f, h);
+        light *= 0.78f + 0.22f * Smoothstep(-rock.flatBottom, -rock.flatBottom + 0.5f, q.y);
+        light += 0.18f * Smoothstep(0.2f, 0.9f, q.y) * h;
         c = Scale(c, light);
         c.a = coverage;
         return look.Apply(c);

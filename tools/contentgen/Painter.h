@@ -29,14 +29,13 @@ struct WaterStyle {
 };
 void PaintWater(Canvas& canvas, const WaterStyle& style);
 
-// A hazy distant silhouette (reef, rocks or plants) standing on the floor.
+// A hazy distant silhouette of reef or rocks standing on the floor.
 struct Ridge {
     float baseY = -60.0f;
     float amplitude = 40.0f;
     float wavelength = 260.0f;
     Color colour;
     float hazeAmount = 0.7f;
-    bool plants = false; // a fringe of tall thin shapes instead of a smooth rocky top
     std::uint32_t seed = 1;
 };
 void PaintRidge(Canvas& canvas, const Ridge& ridge, const Color& haze);

@@ -228,9 +228,14 @@ bool WriteObjectFile(const PlaneDesign& plane, const std::string& folder)
     std::vector<float> uvs;
     for (int j = 0; j <= plane.rows; ++j) {
         for (int i = 0; i < columns; ++i) {
-            // v runs up the image here; the model loader turns it into 1 - v, with 0 at the image's top.
-            uvs.insert(uvs.end(), {static_cast<float>(i) / static_cast<float>(plane.columns),
-                                   static_cast<float>(j) / static_cast<float>(plane.rows), 0.0f});
+            // v runs up the image here; the model loader turns it into 1 - v, with 0 at the image's top. The
+            // coordinates stop half a texel inside the image, so that a repeating sampler never blends in the
+            // opposite edge (a front plane's opaque bottom row would show as a line along its top).
+            const float fu = static_cast<float>(i) / static_cast<float>(plane.columns);
+            const float fv = static_cast<float>(j) / static_cast<float>(plane.rows);
+            const float du = 0.5f / static_cast<float>(plane.width);
+            const float dv = 0.5f / static_cast<float>(plane.height);
+            uvs.insert(uvs.end(), {du + fu * (1.0f - 2.0f * du), dv + fv * (1.0f - 2.0f * dv), 0.0f});
         }
     }
     std::vector<int> faces;

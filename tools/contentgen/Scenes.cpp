@@ -87,7 +87,7 @@ void AddLayerFromRocks(SceneDesign& scene, LayerDesign& layer, const std::vector
         }
     }
     if (bank != nullptr) {
-        const float top = bank->LowestTop(-400.0f, 400.0f) - 4.0f;
+        const float top = bank->LowestTop(-400.0f, 400.0f) - 6.0f;
         layer.quads.push_back(QuadAt(Rect{-400.0f, -298.0f, 400.0f, top}, layer.z));
     }
 }
@@ -171,10 +171,11 @@ SceneDesign MakeCoralReef(bool lagoon)
 
     // The middle plane: a sand bank with coral heads, a sea fan and sponges, and swaying sea whips behind.
     Bank bank;
-    bank.topY = -222.0f;
-    bank.amplitude = 14.0f;
-    bank.colour = Rgb(0.92f, 0.85f, 0.70f);
-    bank.shadow = Rgb(0.62f, 0.62f, 0.58f);
+    bank.topY = -218.0f;
+    bank.amplitude = 22.0f;
+    bank.wavelength = 220.0f;
+    bank.colour = Rgb(0.84f, 0.79f, 0.66f);
+    bank.shadow = Rgb(0.56f, 0.60f, 0.58f);
     bank.seed = 111;
     auto mid = std::make_shared<Figures>();
     {
@@ -365,13 +366,6 @@ SceneDesign MakeKelpForest()
     water.shafts = 9;
     water.shaftStrength = 0.2f;
     water.seed = 201;
-    Ridge stalks;
-    stalks.baseY = -70.0f;
-    stalks.amplitude = 20.0f;
-    stalks.colour = Rgb(0.22f, 0.30f, 0.16f);
-    stalks.hazeAmount = 0.75f;
-    stalks.plants = true;
-    stalks.seed = 202;
     Ridge rocks;
     rocks.baseY = -92.0f;
     rocks.amplitude = 26.0f;
@@ -404,7 +398,6 @@ SceneDesign MakeKelpForest()
     const Look backLook{haze, 0.62f, 1.0f};
     scene.planes.push_back(MakePlane("plane_1_back", "kelp_back", 0, kFullView, [=](Canvas& c) {
         PaintWater(c, water);
-        PaintRidge(c, stalks, haze);
         for (const Kelp& k : *farKelp) {
             PaintKelp(c, k, backLook);
         }
