@@ -309,8 +309,8 @@ TEST_F(ContentFilesTest, InterfaceImagesHaveTheirFormats)
     // It also stands in for the second texture of the back planes, repeated over them: its colour must be
     // the same everywhere, or its outline would show as a pattern on the water.
     for (std::size_t i = 0; i < bubble.rgba.size(); i += 4) {
-        ASSERT_NEAR(bubble.rgba[i], bubble.rgba[0], 1) << i / 4;
-        ASSERT_NEAR(bubble.rgba[i + 2], bubble.rgba[2], 1) << i / 4;
+        ASSERT_NEAR(bubble.rgba[i], bubble.rgba[0], 3) << i / 4; // the dither moves it by a level or two
+        ASSERT_NEAR(bubble.rgba[i + 2], bubble.rgba[2], 3) << i / 4;
     }
     // The settings dialog's background stays light, so its black texts can be read.
     const Picture back = ReadPicture(ContentPath("data/ss/tlo.bmp"));
