@@ -131,8 +131,8 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
                     "uniform vec3 u_pointScale;\n"
                     "out vec4 v_diffuse;\n"
                     "out vec4 v_specular;\n"
-                    "out vec4 v_tex0;\n"
-                    "out vec4 v_tex1;\n"
+                    "out vec2 v_tex0;\n"
+                    "out vec2 v_tex1;\n"
                     "void main() {\n";
     if (key.pretransformed) {
         // Screen pixels, y down, pixel centres on integers; z is the depth and w the reciprocal of rhw.
@@ -171,9 +171,11 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
     }
     for (int i = 0; i < kPipelineStages; ++i) {
         const ProgramKey::Stage& stage = key.stages[i];
-        const std::string out = "v_tex" + std::to_string(i);
+        // Only u and v reach the fragment shader (projection is done here): every interpolated component
+        // costs llvmpipe set-up work per triangle.
+        const std::string out = "tex" + std::to_string(i);
         if (stage.colourOp == D3DTOP_DISABLE) {
-            s += "    " + out + " = vec4(0.0);\n";
+            s += "    v_" + out + " = vec2(0.0);\n";
             continue;
         }
         std::string coord;
@@ -195,7 +197,7 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
             coord = "vec4(0.0, 0.0, 1.0, 0.0)";
             break;
         }
-        s += "    " + out + " = " + coord + ";\n";
+        s += "    vec4 " + out + " = " + coord + ";\n";
         if (stage.transformCount > 0) {
             s += "    " + out + " = u_textureMatrix[" + std::to_string(i) + "] * " + out + ";\n";
             if (stage.projected) {
@@ -203,6 +205,7 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
                 s += "    " + out + ".xy /= " + out + "." + std::string(1, component) + ";\n";
             }
         }
+        s += "    v_" + out + " = " + out + ".xy;\n";
     }
     if (key.points) {
         if (key.pointScale && !key.pretransformed) {
@@ -229,8 +232,8 @@ std::string ProgramCache::FragmentSource(const ProgramKey& key)
                     "uniform float u_alphaRef;\n"
                     "in vec4 v_diffuse;\n"
                     "in vec4 v_specular;\n"
-                    "in vec4 v_tex0;\n"
-                    "in vec4 v_tex1;\n"
+                    "in vec2 v_tex0;\n"
+                    "in vec2 v_tex1;\n"
                     "out vec4 o_colour;\n"
                     "void main() {\n"
                     "    vec4 diffuse = v_diffuse;\n"
@@ -244,7 +247,7 @@ std::string ProgramCache::FragmentSource(const ProgramKey& key)
         const std::string n = std::to_string(i);
         const std::string tex = "tex" + n;
         if (stage.textured) {
-            const std::string coord = key.points && key.pointSprite ? "gl_PointCoord" : "v_tex" + n + ".xy";
+            const std::string coord = key.points && key.pointSprite ? "gl_PointCoord" : "v_tex" + n;
             s += "    vec4 " + tex + " = texture(u_texture" + n + ", " + coord + ");\n";
         } else {
             // A stage without a texture reads opaque white, so the geometry draws untextured.
