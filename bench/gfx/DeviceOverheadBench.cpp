@@ -1,6 +1,8 @@
 // The device's overhead: frames of 2,000-vertex indexed batches from user memory with state changes between
 // them, at 1920 x 1080 offscreen, drawn through the device and, as the yardstick, with plain GL. The ratio of
-// the two times is the device's cost; batches per second are reported as draws_per_second.
+// the two times is the device's cost; batches per second are reported as draws_per_second. llvmpipe shares
+// the machine's cores with everything else, so compare the two with
+// --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true (the medians of interleaved runs).
 #include "platform/D3DX.h"
 #include "platform/HeadlessDevice.h"
 #include "platform/egl/PlainGlBaseline.h"
