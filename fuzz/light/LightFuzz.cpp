@@ -1,4 +1,5 @@
 // Fuzz target: any bytes as a light key file (.light).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "datafile/DataFilePath.h"
 #include "log/TraceLog.h"
 #include "scene/LoaderMessages.h"
 #include "scene/SceneModel.h"
@@ -15,12 +17,21 @@ namespace {
 
 void Quiet(const char*, const char*) {}
 
+// Content paths are joined with "\"; the program's file layer resolves them, here they simply become "/".
+std::string Slashes(const char* path, bool)
+{
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
 // A scratch folder of this process; log lines land nowhere (the log folder does not exist).
 const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
         SetLogFolder("/nonexistent/aq_fuzz_logs");
         SetLoaderMessageHandler(&Quiet);
+        SetDataFilePathResolver(&Slashes);
         std::random_device random;
         const auto path =
             std::filesystem::temp_directory_path() / ("aq_fuzz_light_" + std::to_string(random()));

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as a scene description (scene.akw) of a scene folder, loaded with its
 // (missing) scene model, then the planes built and animated and the spatial queries asked.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "datafile/DataFilePath.h"
 #include "log/TraceLog.h"
 #include "scene/AquariumScene.h"
 #include "scene/LoaderMessages.h"
@@ -17,12 +19,21 @@ namespace {
 
 void Quiet(const char*, const char*) {}
 
+// Content paths are joined with "\"; the program's file layer resolves them, here they simply become "/".
+std::string Slashes(const char* path, bool)
+{
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
 // A scratch folder of this process; log lines land nowhere (the log folder does not exist).
 const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
         SetLogFolder("/nonexistent/aq_fuzz_logs");
         SetLoaderMessageHandler(&Quiet);
+        SetDataFilePathResolver(&Slashes);
         std::random_device random;
         const auto path =
             std::filesystem::temp_directory_path() / ("aq_fuzz_scene_akw_" + std::to_string(random()));
