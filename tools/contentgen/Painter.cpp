@@ -162,8 +162,11 @@ void PaintWater(Canvas& canvas, const WaterStyle& style)
             const float centre = s.x + s.slope * down;
             const float width = s.width * (1.0f + down / 500.0f);
             const float across = (p.x - centre) / width;
-            light += s.strength * std::exp(-across * across) *
-                     flicker[static_cast<std::size_t>(row) * shafts.size() + i] * std::exp(-down / 420.0f);
+            if (std::fabs(across) < 3.0f) { // beyond, the shaft adds nothing visible
+                light += s.strength * std::exp(-across * across) *
+                         flicker[static_cast<std::size_t>(row) * shafts.size() + i] *
+                         std::exp(-down / 420.0f);
+            }
         }
         c = Mix(c, style.glow, std::min(0.6f, style.shaftStrength * light));
         // Faint drifting murk and specks of suspended matter.
@@ -189,7 +192,9 @@ void PaintRidge(Canvas& canvas, const Ridge& ridge, const Color& haze)
     const float aa = canvas.PixelSize();
     const Rect& area = canvas.Area();
     const float top = ridge.baseY + ridge.amplitude * 1.6f;
-    canvas.Paint(Rect{area.left, area.bottom, area.right, top}, [&](Vec2 p) {
+    // Below its foot the ridge is hidden by the floor, which is painted over it.
+    const float foot = ridge.baseY - 2.0f * ridge.amplitude - 40.0f;
+    canvas.Paint(Rect{area.left, foot, area.right, top}, [&](Vec2 p) {
         const float edge =
             ridge.baseY + ridge.amplitude * noise::LineFractal(p.x / ridge.wavelength, 4, ridge.seed);
         const float d = p.y - edge;
