@@ -1,11 +1,16 @@
 // The spatial data of the generated scenes, read with the program's loaders, against their pictures and
-// the camera: blocking quads cover opaque paint inside the view, and the swim volume lies inside the view.
+// the camera: blocking quads cover opaque paint inside the view, the swim volume lies inside the view; and
+// the example archive unpacks into a scene that loads.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include "LoadedContent.h"
+#include "app/Globals.h"
 
 namespace {
 
@@ -104,6 +109,69 @@ TEST_F(SceneLayoutTest, SwimVolumeLiesInsideTheCameraView)
         EXPECT_GT(scene->floorHeight, -kHalfView * 7.5f);
         EXPECT_LT(scene->floorHeight, scene->BoundsAtDepth(D3DXVECTOR3(0.0f, 0.0f, 7.5f)).yMax);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The example archive, unpacked as the installer does (folder entries make folders, files are written),
+// holds a scene that loads whole.
+TEST(ExampleArchiveTest, UnpackedSceneLoadsWhole)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "aq_content_archive";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "data/akw");
+    unzFile zip = unzOpen(ContentPath("examples/Lagoon.scene").c_str());
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(unzGoToFirstFile(zip), UNZ_OK);
+    do {
+        unz_file_info info{};
+        char name[256] = {};
+        ASSERT_EQ(unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        const std::filesystem::path target = root / "data/akw" / name;
+        if (info.compression_method == 0) {
+            std::filesystem::create_directories(target);
+            continue;
+        }
+        std::vector<char> data(info.uncompressed_size);
+        ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+        ASSERT_EQ(unzReadCurrentFile(zip, data.data(), static_cast<unsigned>(data.size())),
+                  static_cast<int>(data.size()));
+        unzCloseCurrentFile(zip);
+        ASSERT_TRUE(std::filesystem::is_directory(target.parent_path()))
+            << name << ": its folder entry came later";
+        std::ofstream(target, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    } while (unzGoToNextFile(zip) == UNZ_OK);
+    unzClose(zip);
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    MaterialLibrary library;
+    TextureSet textures;
+    g_globals.materials = &library;
+    g_globals.textureSet = &textures;
+    UseFileLayerForDataFiles();
+    {
+        AquariumScene scene;
+        EXPECT_EQ(scene.Load("data/akw/Lagoon"), 0);
+        library.SetPath(std::nullopt);
+        library.LoadTextures(std::nullopt);
+        scene.BuildPlanes();
+        for (const auto& list : scene.planeLists) {
+            EXPECT_FALSE(list.empty());
+        }
+        for (int id = 0; id < textures.Count(); ++id) {
+            std::string path = textures.PathOf(id);
+            std::replace(path.begin(), path.end(), '\\', '/');
+            EXPECT_FALSE(ReadPicture(path).Empty()) << path;
+        }
+        EXPECT_FALSE(ReadPicture("data/akw/Lagoon/mini.bmp").Empty());
+    }
+    StopUsingFileLayerForDataFiles();
+    g_globals = Globals{};
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
