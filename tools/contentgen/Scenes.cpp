@@ -19,6 +19,7 @@ constexpr float kBackDepth = 16.0f;
 constexpr float kPixelsPerUnitX = 3.2f;
 constexpr float kPixelsPerUnitY = 1280.0f / 596.0f;
 const Rect kFullView{-400.0f, -298.0f, 400.0f, 298.0f};
+constexpr float kMarginBottom = -330.0f;
 
 std::array<float, 8> QuadAt(const Rect& r, float z)
 {
@@ -38,6 +39,12 @@ PlaneDesign MakePlane(std::string object, std::string material, int list, const 
     p.material = std::move(material);
     p.list = list;
     p.area = area;
+    // A see-through plane that reaches the bottom of the view gets a clear margin below it: a repeating
+    // sampler (and its smaller mip levels) blends a texture's top edge with its bottom rows, and an opaque
+    // bottom would show as a line along the top.
+    if (list > 0 && area.bottom <= -298.0f) {
+        p.area.bottom = kMarginBottom;
+    }
     p.width = static_cast<int>(std::lround((area.right - area.left) * kPixelsPerUnitX));
     p.height = static_cast<int>(std::lround((area.top - area.bottom) * kPixelsPerUnitY));
     p.paint = std::move(paint);
@@ -303,7 +310,7 @@ SceneDesign MakeCoralReef(bool lagoon)
         right.flatBottom = 0.5f;
         *front = {left, brain, right};
     }
-    const Look frontLook{haze, 0.06f, 0.82f};
+    const Look frontLook{haze, 0.06f, 0.92f};
     scene.planes.push_back(
         MakePlane("plane_3_rocks", "reef_front", 2, Rect{-400.0f, -298.0f, 400.0f, -130.0f}, [=](Canvas& c) {
             PaintBank(c, frontBank, frontLook);
@@ -476,7 +483,7 @@ SceneDesign MakeKelpForest()
         right.flatBottom = 0.35f;
         *frontRocks = {left, right};
     }
-    const Look frontLook{haze, 0.08f, 0.8f};
+    const Look frontLook{haze, 0.08f, 0.9f};
     auto frontKelp = std::make_shared<std::vector<Kelp>>();
     {
         Kelp a;
@@ -659,7 +666,7 @@ SceneDesign MakePlantedTank()
         corner.flatBottom = 0.5f;
         pebbles->push_back(corner);
     }
-    const Look frontLook{haze, 0.06f, 0.85f};
+    const Look frontLook{haze, 0.06f, 0.92f};
     scene.planes.push_back(
         MakePlane("plane_3_gravel", "tank_front", 2, Rect{-400.0f, -298.0f, 400.0f, -170.0f}, [=](Canvas& c) {
             PaintBank(c, frontBank, frontLook);
@@ -726,6 +733,9 @@ Canvas PaintPlane(const PlaneDesign& plane, int width, int height)
 {
     Canvas canvas(width > 0 ? width : plane.width, height > 0 ? height : plane.height, plane.area);
     plane.paint(canvas);
+    if (plane.area.bottom < -300.0f) {
+        canvas.Map([](Vec2 p, const Color& c) { return p.y < -300.0f ? Color{c.r, c.g, c.b, 0.0f} : c; });
+    }
     return canvas;
 }
 
