@@ -78,9 +78,10 @@ void SetProgramFolder(const std::string& folder); // tests and tools
 bool ProgramFolderWritable();
 // $XDG_DATA_HOME/aquarium (~/.local/share/aquarium); created when first written to.
 std::string UserDataFolder();
-// Where the trace logs go: the program folder when it is writable (a build tree), else
-// $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call. Never empty.
-std::string LogFolder();
+// Where the trace logs go (the program hands it to SetLogFolder at start-up): the program folder when it is
+// writable (a build tree), else $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call.
+// Never empty.
+std::string DefaultLogFolder();
 
 // Forgets what the path cache knows (the file layer keeps resolved paths; it forgets them by itself when it
 // writes, and checks each cached answer before using it).

@@ -1,8 +1,10 @@
 // D3DX matrices against their published formulas, and textures from image files of every format.
 #include "GfxTestSupport.h"
+#include "platform/Files.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -190,6 +192,44 @@ TEST_F(TextureFileTest, PngAndJpegLoadAndDrawTheirColour)
         device_->SetTexture(0, nullptr);
         texture->Release();
     }
+}
+
+TEST_F(TextureFileTest, ContentPathsReadTheUsersCopyBeforeTheProgramFolders)
+{
+    REQUIRE_DEVICE();
+    const std::string savedFolder = ProgramFolder();
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string savedDataValue = savedData != nullptr ? savedData : "";
+    const std::filesystem::path savedCwd = std::filesystem::current_path();
+    std::filesystem::create_directories(folder_ / "program/data/ss");
+    std::filesystem::create_directories(folder_ / "user/aquarium/Data/SS");
+    Write("program/data/ss/bubble.bmp", PalettedBmp());
+    Write("program/data/ss/food.bmp", PalettedBmp());
+    ASSERT_EQ(S_OK, WritePng((folder_ / "user/aquarium/Data/SS/Bubble.BMP").string(),
+                             std::vector<DWORD>(4, 0xFF20A040), 2, 2));
+    SetProgramFolder((folder_ / "program").string());
+    ::setenv("XDG_DATA_HOME", (folder_ / "user").c_str(), 1);
+    ASSERT_TRUE(SetCurrentDirectory((folder_ / "program").c_str()));
+
+    IDirect3DTexture9* user = nullptr;
+    IDirect3DTexture9* shipped = nullptr;
+    EXPECT_EQ(D3D_OK, D3DXCreateTextureFromFileA(device_, "data\\ss\\bubble.bmp", &user));
+    EXPECT_EQ(D3D_OK, D3DXCreateTextureFromFileA(device_, "DATA\\SS\\FOOD.BMP", &shipped));
+
+    SetCurrentDirectory(savedCwd.c_str());
+    SetProgramFolder(savedFolder);
+    if (savedData != nullptr) {
+        ::setenv("XDG_DATA_HOME", savedDataValue.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    ClearPathCache();
+    ASSERT_NE(nullptr, user);
+    ASSERT_NE(nullptr, shipped);
+    EXPECT_TRUE(SameColour(0xFF20A040, Texel(user, 0, 1, 1), 1)); // the user's image, not the paletted one
+    EXPECT_EQ(0xFFFF0000u, Texel(shipped, 0, 0, 0));
+    user->Release();
+    shipped->Release();
 }
 
 TEST_F(TextureFileTest, BadFilesFailClearly)

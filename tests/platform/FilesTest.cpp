@@ -81,7 +81,7 @@ TEST_F(FilesTest, WritesGoToTheProgramFolderWhenItIsWritable)
     std::fclose(f);
     EXPECT_EQ(Read("config.cfg"), "mine");
     EXPECT_FALSE(fs::exists(user / "aquarium" / "config.cfg"));
-    EXPECT_EQ(LogFolder(), program.string());
+    EXPECT_EQ(DefaultLogFolder(), program.string());
 }
 
 TEST_F(FilesTest, ReadOnlyProgramFolderIsOverlaidByTheUserFolder)
@@ -113,7 +113,7 @@ TEST_F(FilesTest, ReadOnlyProgramFolderIsOverlaidByTheUserFolder)
     FindClose(h);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"SWIM.OA3", "left.oa3"}));
-    const std::string logs = LogFolder();
+    const std::string logs = DefaultLogFolder();
     EXPECT_NE(logs, program.string());
     EXPECT_TRUE(fs::is_directory(logs));
 }

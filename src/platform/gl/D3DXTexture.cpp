@@ -1,15 +1,13 @@
 // D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture.
 #include "platform/D3DX.h"
+#include "platform/Files.h"
 #include "platform/gl/ImageDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -23,70 +21,6 @@ UINT NextPowerOfTwo(UINT value)
         result <<= 1;
     }
     return result;
-}
-
-bool IsFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n) {
-        return false;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Content paths use "\" and any letter case, as on the system they were written for: each part of the path
-// is matched against the folder's entries without regard to case when the exact name is not there.
-std::string ResolvePath(const char* path)
-{
-    std::string normal(path);
-    std::replace(normal.begin(), normal.end(), '\\', '/');
-    if (IsFile(normal)) {
-        return normal;
-    }
-    std::string resolved = normal.size() > 0 && normal[0] == '/' ? "/" : "";
-    std::size_t start = resolved.size();
-    while (start <= normal.size()) {
-        std::size_t end = normal.find('/', start);
-        if (end == std::string::npos) {
-            end = normal.size();
-        }
-        const std::string part = normal.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") {
-            continue;
-        }
-        const std::string folder = resolved.empty() ? "." : resolved;
-        std::string match = part;
-        struct stat info {};
-        if (::stat((resolved + part).c_str(), &info) != 0) {
-            if (DIR* dir = ::opendir(folder.c_str())) {
-                while (dirent* entry = ::readdir(dir)) {
-                    if (EqualNoCase(part, entry->d_name)) {
-                        match = entry->d_name;
-                        break;
-                    }
-                }
-                ::closedir(dir);
-            }
-        }
-        resolved += match;
-        if (end < normal.size()) {
-            resolved += "/";
-        }
-    }
-    return resolved;
 }
 
 // Averages 2 x 2 blocks (1 x 2 or 2 x 1 at the narrow end of the chain) of the level above.
@@ -186,7 +120,8 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
     if (device == nullptr || path == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    std::ifstream in(ResolvePath(path), std::ios::binary);
+    // Content paths use "\" and any letter case, and the user's folder overlays the program folder.
+    std::ifstream in(ResolvePath(path, PathAccess::Read), std::ios::binary);
     if (!in) {
         return kFileNotFound;
     }

@@ -581,7 +581,7 @@ std::string UserDataFolder()
     return HomeBased("XDG_DATA_HOME", "/.local/share") + "/aquarium";
 }
 
-std::string LogFolder()
+std::string DefaultLogFolder()
 {
     if (ProgramFolderWritable()) {
         return ProgramFolder();
