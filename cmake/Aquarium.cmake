@@ -10,6 +10,13 @@ target_include_directories(aq_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(aq_options INTERFACE cxx_std_20)
 target_compile_options(aq_options INTERFACE -Wall -Wextra -Werror)
 
+# A fuzzing build instruments every library (not just the entry points) for coverage, and checks memory and
+# undefined behaviour while it runs.
+if(AQ_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(AQ_SANITIZE)
   set(aq_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${aq_san})

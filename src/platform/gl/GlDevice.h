@@ -173,7 +173,6 @@ private:
     bool boundTexturesValid_ = false;
     DWORD layoutFvf_ = 0xFFFFFFFF;
     UINT layoutStride_ = 0;
-    bool layoutPoints_ = false;
     bool keyPoints_ = false;
     std::uint64_t versions_[kGroupCount] = {1, 1, 1, 1, 1, 1};
 
