@@ -52,6 +52,11 @@ TEST_F(SceneContentTest, EveryConfiguredSceneLoadsWhole)
             EXPECT_FALSE(planes.empty()) << "list " << list;
             for (const ScenePlane& plane : planes) {
                 EXPECT_GT(plane.triangleCount, 0);
+                // Power-of-two sizes: the texture loader stretches any other size to the next one up.
+                const Picture& image = content_.ImageOf(plane.textureId);
+                EXPECT_EQ(image.width & (image.width - 1), 0) << image.width;
+                EXPECT_EQ(image.height & (image.height - 1), 0) << image.height;
+                EXPECT_GE(image.width, 2048);
                 EXPECT_NE(content_.textures.TextureOf(plane.textureId), nullptr)
                     << content_.textures.PathOf(plane.textureId);
                 if (plane.animated) {

@@ -15,9 +15,21 @@ constexpr float kNear = 6.0f;
 constexpr float kFar = 18.0f;
 constexpr float kMiddleDepth = 10.0f;
 constexpr float kBackDepth = 16.0f;
-// Images: 3.2 pixels per view unit across, 2.15 up, sharp on a 2560 x 1440 screen.
-constexpr float kPixelsPerUnitX = 3.2f;
-constexpr float kPixelsPerUnitY = 1280.0f / 596.0f;
+// Images: 2048 pixels across the view and 1024 up it, so a full plane is 2048 x 1024, sharp on a
+// 2560 x 1440 screen. Every size is a power of two: the texture loader would otherwise stretch an image to
+// the next one up, four times the memory for nothing.
+constexpr float kPixelsPerUnitX = 2048.0f / 800.0f;
+constexpr float kPixelsPerUnitY = 1024.0f / 596.0f;
+
+// The power of two nearest above 0.8 x pixels: a plane keeps at least four fifths of the full density.
+int TextureSize(float pixels)
+{
+    int size = 64;
+    while (static_cast<float>(size) < 0.8f * pixels) {
+        size *= 2;
+    }
+    return size;
+}
 const Rect kFullView{-400.0f, -298.0f, 400.0f, 298.0f};
 constexpr float kMarginBottom = -330.0f;
 
@@ -45,8 +57,8 @@ PlaneDesign MakePlane(std::string object, std::string material, int list, const 
     if (list > 0 && area.bottom <= -298.0f) {
         p.area.bottom = kMarginBottom;
     }
-    p.width = static_cast<int>(std::lround((area.right - area.left) * kPixelsPerUnitX));
-    p.height = static_cast<int>(std::lround((area.top - area.bottom) * kPixelsPerUnitY));
+    p.width = TextureSize((p.area.right - p.area.left) * kPixelsPerUnitX);
+    p.height = TextureSize((p.area.top - p.area.bottom) * kPixelsPerUnitY);
     p.paint = std::move(paint);
     return p;
 }
