@@ -1,62 +1,20 @@
 // Fuzz target: any bytes as an object file (.o3o), built into a static model against materials with
 // no, one, two and seven texture pairs (named n0, n1, n2, n7); the animation file is the input as well.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "../SceneFuzzScratch.h"
 #include "app/Globals.h"
-#include "datafile/DataFilePath.h"
 #include "datafile/DataTextFile.h"
-#include "log/TraceLog.h"
-#include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/StaticModel.h"
 
-namespace {
-
-void Quiet(const char*, const char*) {}
-
-// Content paths are joined with "\"; the program's file layer resolves them, here they simply become "/".
-std::string Slashes(const char* path, bool)
-{
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
-
-// A scratch folder of this process; log lines land nowhere (the log folder does not exist).
-const std::string& ScratchFolder()
-{
-    static const std::string folder = [] {
-        SetLogFolder("/nonexistent/aq_fuzz_logs");
-        SetLoaderMessageHandler(&Quiet);
-        SetDataFilePathResolver(&Slashes);
-        std::random_device random;
-        const auto path =
-            std::filesystem::temp_directory_path() / ("aq_fuzz_o3o_" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return folder;
-}
-
-void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
-} // namespace
+using scene_fuzz::WriteInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& folder = ScratchFolder();
+    const std::string& folder = scene_fuzz::ScratchFolder("o3o");
     static MaterialLibrary materials = [&] {
         // A material file written once: materials whose present maps give 0, 1, 2 and 7 texture pairs.
         DataTextFile f;

@@ -1,61 +1,19 @@
 // Fuzz target: any bytes as a scene description (scene.akw) of a scene folder, loaded with its
 // (missing) scene model, then the planes built and animated and the spatial queries asked.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "../SceneFuzzScratch.h"
 #include "app/Globals.h"
-#include "datafile/DataFilePath.h"
-#include "log/TraceLog.h"
 #include "scene/AquariumScene.h"
-#include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
 
-namespace {
-
-void Quiet(const char*, const char*) {}
-
-// Content paths are joined with "\"; the program's file layer resolves them, here they simply become "/".
-std::string Slashes(const char* path, bool)
-{
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
-
-// A scratch folder of this process; log lines land nowhere (the log folder does not exist).
-const std::string& ScratchFolder()
-{
-    static const std::string folder = [] {
-        SetLogFolder("/nonexistent/aq_fuzz_logs");
-        SetLoaderMessageHandler(&Quiet);
-        SetDataFilePathResolver(&Slashes);
-        std::random_device random;
-        const auto path =
-            std::filesystem::temp_directory_path() / ("aq_fuzz_scene_akw_" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return folder;
-}
-
-void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
-} // namespace
+using scene_fuzz::WriteInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& folder = ScratchFolder();
+    const std::string& folder = scene_fuzz::ScratchFolder("scene_akw");
     WriteInput(folder + "/scene.akw", data, size);
     MaterialLibrary materials;
     g_globals.materials = &materials;
