@@ -37,6 +37,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // The scene folder names that config.cfg lists.
 std::vector<std::string> ConfiguredScenes();
 
-// Lets the data file classes open content paths joined with "\", as the application's file layer does.
+// Routes the data file classes through the program's file layer, as the application does before it loads
+// content: content paths join folders with "\".
 void UseFileLayerForDataFiles();
 void StopUsingFileLayerForDataFiles();

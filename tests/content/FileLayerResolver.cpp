@@ -1,24 +1,21 @@
-// The data file path resolver of the content tests: "\" separators become "/". The generated content names
-// its files with their exact letter case, so this is all the file layer would do for it.
-#include <algorithm>
-
+// The data file path resolver of the content tests: the program's file layer, as the application installs
+// it ("\" separators, letter case, the user overlay).
 #include "ContentFiles.h"
 #include "datafile/DataFilePath.h"
+#include "platform/Files.h"
 
 namespace {
 
-std::string ResolveSeparators(const char* path, bool)
+std::string ResolveThroughFileLayer(const char* path, bool forWriting)
 {
-    std::string resolved(path);
-    std::replace(resolved.begin(), resolved.end(), '\\', '/');
-    return resolved;
+    return ResolvePath(path, forWriting ? PathAccess::Write : PathAccess::Read);
 }
 
 } // namespace
 
 void UseFileLayerForDataFiles()
 {
-    SetDataFilePathResolver(&ResolveSeparators);
+    SetDataFilePathResolver(&ResolveThroughFileLayer);
 }
 void StopUsingFileLayerForDataFiles()
 {

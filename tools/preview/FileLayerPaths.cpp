@@ -1,24 +1,18 @@
 #include "FileLayerPaths.h"
 
-#include <algorithm>
-#include <string>
-
 #include "datafile/DataFilePath.h"
+#include "platform/Files.h"
 
 namespace {
 
-// Content paths join folders with "\". The generated content names its files with their exact letter
-// case, so turning the separators round is all a preview needs.
-std::string ResolveSeparators(const char* path, bool)
+std::string ResolveThroughFileLayer(const char* path, bool forWriting)
 {
-    std::string resolved(path);
-    std::replace(resolved.begin(), resolved.end(), '\\', '/');
-    return resolved;
+    return ResolvePath(path, forWriting ? PathAccess::Write : PathAccess::Read);
 }
 
 } // namespace
 
 void UseFileLayerForDataFiles()
 {
-    SetDataFilePathResolver(&ResolveSeparators);
+    SetDataFilePathResolver(&ResolveThroughFileLayer);
 }

@@ -1,5 +1,5 @@
-// Turns the "\" separators of content paths into "/" for the data file classes, as the saver's file layer
-// does before it loads content.
+// Routes data file paths through the program's file layer ("\" separators, letter case, the user overlay),
+// as the saver does before it loads content.
 #pragma once
 
 void UseFileLayerForDataFiles();
