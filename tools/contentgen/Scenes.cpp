@@ -1,6 +1,7 @@
 // The three default scenes, each described once as figures on its planes; the blocking quads, obstacle
 // boxes and bounds of scene.akw are derived from the same figures.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Painter.h"
@@ -347,6 +348,24 @@ SceneDesign MakeCoralReef(bool lagoon)
             b.alpha = 0.97f;
             b.seed = random.Seed();
             grass->push_back(b);
+        }
+        // Two anemones among the grass: crowns of short, plump tentacles.
+        static constexpr float kAnemones[2][3] = {{-70.0f, -276.0f, 0.0f}, {130.0f, -282.0f, 1.0f}};
+        for (const auto& a : kAnemones) {
+            for (int i = 0; i < 34; ++i) {
+                Blade t;
+                const float spread = (static_cast<float>(i) / 33.0f - 0.5f) * 2.6f;
+                t.base = {a[0] + spread * 12.0f, a[1] + random.Range(-3.0f, 3.0f)};
+                t.length = random.Range(48.0f, 66.0f) * (1.0f - 0.25f * std::fabs(spread));
+                t.width = random.Range(9.0f, 11.0f);
+                t.lean = spread * 0.75f + random.Range(-0.1f, 0.1f);
+                t.bend = random.Range(-0.2f, 0.2f);
+                t.root = a[2] > 0.5f ? Rgb(0.75f, 0.38f, 0.22f) : Rgb(0.66f, 0.30f, 0.48f);
+                t.tip = a[2] > 0.5f ? Rgb(1.0f, 0.78f, 0.52f) : Rgb(0.98f, 0.70f, 0.86f);
+                t.alpha = 1.0f;
+                t.seed = random.Seed();
+                grass->push_back(t);
+            }
         }
     }
     PlaneDesign grassPlane =
