@@ -755,45 +755,9 @@ void DataTextFile::WriteRecord(int typeCode, const void* values, int n, int m)
                                                          : 1;
     const auto* bytes = static_cast<const unsigned char*>(values);
     const auto width = static_cast<std::size_t>(info->elementWidth);
-    const int element = ElementTypeOf(typeCode);
     EmitNumeric(
         typeCode, rows, cols, values, [](std::string&, std::size_t) {},
-        [&](std::string& line, std::size_t i) {
-            const unsigned char* p = bytes + i * width;
-            switch (element) {
-            case kTypeBool:
-                line += *p ? "TAK" : "NIE";
-                break;
-            case kTypeByte:
-                AppendInteger(line, *p);
-                break;
-            case kTypeChar:
-                AppendInteger(line, static_cast<signed char>(*p));
-                break;
-            case kTypeWord:
-            case kTypeShort: {
-                std::uint16_t v = 0;
-                std::memcpy(&v, p, sizeof v);
-                AppendInteger(line, element == kTypeWord ? std::int64_t{v}
-                                                         : std::int64_t{static_cast<std::int16_t>(v)});
-                break;
-            }
-            case kTypeDword:
-            case kTypeInt: {
-                std::uint32_t v = 0;
-                std::memcpy(&v, p, sizeof v);
-                AppendInteger(line, element == kTypeDword ? std::int64_t{v}
-                                                          : std::int64_t{static_cast<std::int32_t>(v)});
-                break;
-            }
-            default: {
-                float v = 0.0f;
-                std::memcpy(&v, p, sizeof v);
-                AppendFloat(line, v);
-                break;
-            }
-            }
-        });
+        [&](std::string& line, std::size_t i) { AppendElementText(line, typeCode, bytes + i * width); });
 }
 
 void DataTextFile::WriteBegin()

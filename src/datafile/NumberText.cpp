@@ -1,9 +1,12 @@
 // Number conversions for the text forms, on std::from_chars and std::to_chars.
 #include "datafile/NumberText.h"
 
+#include "datafile/DataTypes.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 std::int64_t ParseInteger(std::string_view text)
@@ -150,4 +153,40 @@ void AppendFloat(std::string& out, float value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);
+}
+
+void AppendElementText(std::string& out, int typeCode, const unsigned char* element)
+{
+    const int type = ElementTypeOf(typeCode);
+    switch (type) {
+    case kTypeBool:
+        out += *element ? "TAK" : "NIE";
+        return;
+    case kTypeByte:
+        AppendInteger(out, *element);
+        return;
+    case kTypeChar:
+        AppendInteger(out, static_cast<signed char>(*element));
+        return;
+    case kTypeWord:
+    case kTypeShort: {
+        std::uint16_t v = 0;
+        std::memcpy(&v, element, sizeof v);
+        AppendInteger(out, type == kTypeWord ? std::int64_t{v} : std::int64_t{static_cast<std::int16_t>(v)});
+        return;
+    }
+    case kTypeDword:
+    case kTypeInt: {
+        std::uint32_t v = 0;
+        std::memcpy(&v, element, sizeof v);
+        AppendInteger(out, type == kTypeDword ? std::int64_t{v} : std::int64_t{static_cast<std::int32_t>(v)});
+        return;
+    }
+    default: {
+        float v = 0.0f;
+        std::memcpy(&v, element, sizeof v);
+        AppendFloat(out, v);
+        return;
+    }
+    }
 }

@@ -17,3 +17,7 @@ float ParseFloat(std::string_view text);
 void AppendInteger(std::string& out, std::int64_t value);
 // Appends the C "%f" form of `value` (fixed notation, six decimals).
 void AppendFloat(std::string& out, float value);
+// Appends the text form of one element of a numeric record of type `typeCode` (0..23), read from `element`
+// in the binary layout: "TAK"/"NIE" for booleans, "%d" for integers (unsigned types as "%u"), "%f" for
+// floats.
+void AppendElementText(std::string& out, int typeCode, const unsigned char* element);

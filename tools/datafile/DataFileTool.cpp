@@ -20,44 +20,6 @@ std::string Indent(int depth)
     return std::string(static_cast<std::size_t>(std::clamp(depth, 0, kMaxShownDepth)) * 2, ' ');
 }
 
-void AppendValue(std::string& out, int typeCode, const unsigned char* p)
-{
-    switch (ElementTypeOf(typeCode)) {
-    case kTypeBool:
-        out += *p ? "TAK" : "NIE";
-        break;
-    case kTypeByte:
-        AppendInteger(out, *p);
-        break;
-    case kTypeChar:
-        AppendInteger(out, static_cast<signed char>(*p));
-        break;
-    case kTypeWord:
-    case kTypeShort: {
-        std::uint16_t v = 0;
-        std::memcpy(&v, p, sizeof v);
-        AppendInteger(out, ElementTypeOf(typeCode) == kTypeWord ? std::int64_t{v}
-                                                                : std::int64_t{static_cast<std::int16_t>(v)});
-        break;
-    }
-    case kTypeDword:
-    case kTypeInt: {
-        std::uint32_t v = 0;
-        std::memcpy(&v, p, sizeof v);
-        AppendInteger(out, ElementTypeOf(typeCode) == kTypeDword
-                               ? std::int64_t{v}
-                               : std::int64_t{static_cast<std::int32_t>(v)});
-        break;
-    }
-    default: {
-        float v = 0.0f;
-        std::memcpy(&v, p, sizeof v);
-        AppendFloat(out, v);
-        break;
-    }
-    }
-}
-
 // One record as text; `depth` is the nesting depth, updated by #BEGIN and #END.
 void PrintRecord(std::ostream& out, int& depth, int typeCode, const void* value, int n, int m)
 {
@@ -94,10 +56,10 @@ void PrintRecord(std::ostream& out, int& depth, int typeCode, const void* value,
             }
             for (int c = 0; c < cols; ++c) {
                 line += ' ';
-                AppendValue(line, typeCode,
-                            bytes + (static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                                     static_cast<std::size_t>(c)) *
-                                        width);
+                AppendElementText(line, typeCode,
+                                  bytes + (static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+                                           static_cast<std::size_t>(c)) *
+                                              width);
             }
         }
         break;
