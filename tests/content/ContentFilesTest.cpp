@@ -1,5 +1,7 @@
 // The generated files that need no graphics device: caustic frames, ambient sounds, settings files, the
 // example archive, and the reproducibility of the generator.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -357,7 +359,8 @@ TEST_F(ContentFilesTest, ExampleArchiveHoldsTheSceneFolderFirst)
 
 TEST_F(ContentFilesTest, GeneratorMakesTheSameBytesAgain)
 {
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "aq_content_again";
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("aq_content_again_" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
     const std::string command =
         std::string("\"") + AQ_CONTENTGEN + "\" \"" + scratch.string() +

@@ -1,5 +1,7 @@
 #include "LoadedContent.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -40,7 +42,8 @@ ProgramFolder::~ProgramFolder()
 
 void LoadedContent::LoadScenes()
 {
-    const std::filesystem::path logs = std::filesystem::temp_directory_path() / "aq_content_logs";
+    const std::filesystem::path logs =
+        std::filesystem::temp_directory_path() / ("aq_content_logs_" + std::to_string(::getpid()));
     std::filesystem::remove_all(logs);
     std::filesystem::create_directories(logs);
     SetLogFolder(logs.string());
