@@ -79,14 +79,14 @@ TEST(D3DXMatrixTest, MultiplyAppliesTheLeftMatrixFirstAndInverseUndoesIt)
 std::vector<unsigned char> PalettedBmp()
 {
     // 2 x 2, 8 bits per pixel, 2 palette entries (blue-green-red-reserved), rows bottom-up, padded to 4.
-    std::vector<unsigned char> b = {
-        'B',  'M',  0,    0, 0, 0,    0,    0, 0, 0, 62, 0, 0, 0, // file header, data at 62
-        40,   0,    0,    0, 2, 0,    0,    0, 2, 0, 0,  0, 1, 0, 8, 0, 0, 0,    0,    0,    8, 0, 0,
-        0,    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 2, 0,  0, 0, 2, 0, 0, 0, 0x00, 0x00, 0xFF, 0, // palette 0:
-                                                                                                // red
-        0xFF, 0x00, 0x00, 0,  // palette 1: blue
-        1,    0,    0,    0,  // bottom row: blue, red
-        0,    1,    0,    0}; // top row: red, blue
+    std::vector<unsigned char> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, // file header, data at 62
+                                    40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+                                    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0x00, 0x00,
+                                    0xFF, 0,             // palette 0:
+                                                         // red
+                                    0xFF, 0x00, 0x00, 0, // palette 1: blue
+                                    1, 0, 0, 0,          // bottom row: blue, red
+                                    0, 1, 0, 0};         // top row: red, blue
     b[2] = static_cast<unsigned char>(b.size());
     return b;
 }
@@ -243,6 +243,13 @@ TEST_F(TextureFileTest, BadFilesFailClearly)
     truncated.resize(14); // the file header alone
     const auto broken = Write("broken.bmp", truncated);
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, broken.string().c_str(), &texture));
+    // A Huffman table that claims 16 x 255 symbols for its 256 places.
+    std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    jpeg.insert(jpeg.end(), 16, 0xFF);
+    jpeg.insert(jpeg.end(), 4080, 0x01);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    const auto oversized = Write("huffman.jpg", jpeg);
+    EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, oversized.string().c_str(), &texture));
     const auto empty = Write("empty.jpg", {});
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, empty.string().c_str(), &texture));
     EXPECT_EQ(nullptr, texture);

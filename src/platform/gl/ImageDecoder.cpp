@@ -25,6 +25,53 @@
 #include <stb/stb_image_resize.h>
 #pragma GCC diagnostic pop
 
+namespace {
+
+// The system's stb_image builds a JPEG Huffman table without checking that the table's code counts fit its
+// 256 symbols, and a crafted file then writes past them. Image files arrive in installed archives, so every
+// table of a JPEG is checked here first, read the way the decoder reads it: a DHT segment's length counts
+// down over tables of one class byte, 16 counts and that many symbols; bytes past the end of the data read
+// as 0, as they do in the decoder.
+bool JpegHuffmanTablesFit(const stbi_uc* p, std::size_t n)
+{
+    if (n < 2 || p[0] != 0xFF || p[1] != 0xD8) {
+        return true; // not a JPEG
+    }
+    const auto at = [p, n](std::size_t i) -> unsigned { return i < n ? p[i] : 0u; };
+    std::size_t i = 2;
+    while (i + 1 < n) {
+        const unsigned marker = p[i + 1];
+        if (p[i] != 0xFF || marker == 0xFF || marker == 0x00 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD8)) {
+            ++i; // entropy-coded data, fill bytes and markers without a length
+            continue;
+        }
+        if (marker == 0xD9) {
+            return true;
+        }
+        const std::size_t length = (at(i + 2) << 8) | at(i + 3);
+        if (marker == 0xC4) {
+            long left = static_cast<long>(length) - 2;
+            std::size_t table = i + 4;
+            while (left > 0) {
+                unsigned symbols = 0;
+                for (std::size_t k = 1; k <= 16; ++k) {
+                    symbols += at(table + k);
+                }
+                if (symbols > 256) {
+                    return false;
+                }
+                left -= 17 + static_cast<long>(symbols);
+                table += 17 + symbols;
+            }
+        }
+        i += 2 + length;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DecodeImage(const void* data, std::size_t size, DecodedImage& image)
 {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
@@ -32,6 +79,9 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage& image)
     }
     const auto* bytes = static_cast<const stbi_uc*>(data);
     const int length = static_cast<int>(size);
+    if (!JpegHuffmanTablesFit(bytes, size)) {
+        return false;
+    }
     int width = 0;
     int height = 0;
     int channels = 0;
