@@ -250,6 +250,9 @@ TEST_F(TextureFileTest, BadFilesFailClearly)
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     const auto oversized = Write("huffman.jpg", jpeg);
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, oversized.string().c_str(), &texture));
+    jpeg.insert(jpeg.begin(), 0xFF); // the decoder skips fill bytes before the start marker too
+    const auto filled = Write("filled.jpg", jpeg);
+    EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, filled.string().c_str(), &texture));
     const auto empty = Write("empty.jpg", {});
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, empty.string().c_str(), &texture));
     EXPECT_EQ(nullptr, texture);

@@ -34,11 +34,11 @@ namespace {
 // as 0, as they do in the decoder.
 bool JpegHuffmanTablesFit(const stbi_uc* p, std::size_t n)
 {
-    if (n < 2 || p[0] != 0xFF || p[1] != 0xD8) {
-        return true; // not a JPEG
+    if (n < 2 || p[0] != 0xFF) {
+        return true; // not a JPEG: the decoder takes one only when it starts with a marker
     }
     const auto at = [p, n](std::size_t i) -> unsigned { return i < n ? p[i] : 0u; };
-    std::size_t i = 2;
+    std::size_t i = 0;
     while (i + 1 < n) {
         const unsigned marker = p[i + 1];
         if (p[i] != 0xFF || marker == 0xFF || marker == 0x00 || marker == 0x01 ||
