@@ -433,6 +433,30 @@ TEST_F(DevicePixelTest, DepthTestKeepsTheNearerQuadAndCanBeSwitchedOff)
     device_->EndScene();
 }
 
+TEST_F(DevicePixelTest, IndexedDrawsReadOnlyTheirNamedVertexRange)
+{
+    REQUIRE_DEVICE();
+    // Vertices 0 to 3 would cover the whole target in green; the draw names 4 to 7, the left half in red.
+    // A second draw in the same frame streams over the first's data and must leave its pixels alone.
+    const RhwVertex v[8] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+                            {63.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+                            {63.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+                            {-0.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+                            {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
+                            {31.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
+                            {31.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
+                            {-0.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0}};
+    const WORD indices[6] = {4, 5, 6, 6, 7, 4};
+    ASSERT_EQ(D3D_OK, device_->SetFVF(kRhwFvf));
+    ASSERT_EQ(D3D_OK, device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 4, 4, 2, indices, D3DFMT_INDEX16, v,
+                                                      sizeof v[0]));
+    DrawRhwQuad(48, 0, 64, 64, 0xFF0000FF);
+    device_->EndScene();
+    EXPECT_TRUE(SameColour(Pixel(16, 32), 0xFFFF0000));
+    EXPECT_TRUE(SameColour(Pixel(40, 32), 0xFF000000));
+    EXPECT_TRUE(SameColour(Pixel(56, 32), 0xFF0000FF));
+}
+
 TEST_F(DevicePixelTest, ClearFillsOnlyTheViewport)
 {
     REQUIRE_DEVICE();

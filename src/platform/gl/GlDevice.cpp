@@ -12,10 +12,6 @@
 
 namespace {
 
-// Sizes of the streaming rings; a ring that fills is orphaned and starts again at 0.
-constexpr std::size_t kVertexRingBytes = 8u << 20;
-constexpr std::size_t kIndexRingBytes = 2u << 20;
-
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
     D3DMATRIX r{};
@@ -256,12 +252,10 @@ bool GlDevice::Initialise()
     glEnable(GL_PROGRAM_POINT_SIZE);
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
-    glGenBuffers(1, &vertexRing_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexRing_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kVertexRingBytes), nullptr, GL_STREAM_DRAW);
-    glGenBuffers(1, &indexRing_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexRingBytes), nullptr, GL_STREAM_DRAW);
+    glGenBuffers(1, &vertexStream_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream_);
+    glGenBuffers(1, &indexStream_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream_);
     glGenSamplers(kPipelineStages, samplers_);
     for (int i = 0; i < kPipelineStages; ++i) {
         glBindSampler(static_cast<GLuint>(i), samplers_[i]);
@@ -288,8 +282,8 @@ GlDevice::~GlDevice()
     if (current) {
         programs_.Clear();
         glDeleteSamplers(kPipelineStages, samplers_);
-        glDeleteBuffers(1, &vertexRing_);
-        glDeleteBuffers(1, &indexRing_);
+        glDeleteBuffers(1, &vertexStream_);
+        glDeleteBuffers(1, &indexStream_);
         glDeleteVertexArrays(1, &vertexArray_);
     }
     context_.reset();
@@ -1100,53 +1094,19 @@ HRESULT GlDevice::CheckDraw(DWORD fvf, UINT stride) const
     return D3D_OK;
 }
 
-bool GlDevice::StreamVertices(const void* data, std::size_t bytes, UINT stride, GLint* baseVertex)
+// Every draw gives its buffer fresh storage, as plain streaming GL does. Writing into a larger ring instead
+// (mapped unsynchronised, or with glBufferSubData) costs llvmpipe's calling thread nearly twice the CPU time
+// per draw, measured with gfx_device_bench; the draw reads the vertices before it returns, so fresh
+// storage never waits for the renderer either.
+void GlDevice::StreamVertices(const void* data, std::size_t bytes)
 {
-    if (bytes > kVertexRingBytes) {
-        return false;
-    }
-    // Vertices start on a multiple of the stride so one attribute layout serves every draw of that stride.
-    std::size_t offset = (vertexRingUsed_ + stride - 1) / stride * stride;
-    glBindBuffer(GL_ARRAY_BUFFER, vertexRing_);
-    if (offset + bytes > kVertexRingBytes) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kVertexRingBytes), nullptr, GL_STREAM_DRAW);
-        offset = 0;
-    }
-    void* target =
-        glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target == nullptr) {
-        return false;
-    }
-    std::memcpy(target, data, bytes);
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    vertexRingUsed_ = offset + bytes;
-    *baseVertex = static_cast<GLint>(offset / stride);
-    return true;
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
-bool GlDevice::StreamIndices(const void* data, std::size_t bytes, std::size_t* offsetOut)
+void GlDevice::StreamIndices(const void* data, std::size_t bytes)
 {
-    if (bytes > kIndexRingBytes) {
-        return false;
-    }
-    std::size_t offset = (indexRingUsed_ + 3) / 4 * 4;
-    if (offset + bytes > kIndexRingBytes) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexRingBytes), nullptr,
-                     GL_STREAM_DRAW);
-        offset = 0;
-    }
-    void* target = glMapBufferRange(
-        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target == nullptr) {
-        return false;
-    }
-    std::memcpy(target, data, bytes);
-    glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-    indexRingUsed_ = offset + bytes;
-    *offsetOut = offset;
-    return true;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
 ProgramKey GlDevice::BuildKey(bool points) const
@@ -1400,7 +1360,7 @@ void GlDevice::SetVertexLayout(DWORD fvf, UINT stride)
 {
     const FvfLayout layout = LayoutOf(fvf);
     const auto s = static_cast<GLsizei>(stride);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexRing_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream_);
     glEnableVertexAttribArray(kAttribPosition);
     glVertexAttribPointer(kAttribPosition, layout.positionSize, GL_FLOAT, GL_FALSE, s, Offset(0));
     auto attribute = [&](GLuint location, bool present, GLint size, GLenum type, GLboolean normalise,
@@ -1520,14 +1480,11 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
     if (lossState_ != LossState::None || !MakeCurrent()) {
         return D3D_OK;
     }
-    GLint first = 0;
-    if (!StreamVertices(vertices, count * stride, stride, &first)) {
-        return D3DERR_INVALIDCALL;
-    }
+    StreamVertices(vertices, count * stride);
     if (!PrepareDraw(type, stride)) {
         return D3DERR_DRIVERINTERNALERROR;
     }
-    glDrawArrays(PrimitiveMode(type), first, static_cast<GLsizei>(count));
+    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     return D3D_OK;
 }
 
@@ -1551,14 +1508,11 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (lossState_ != LossState::None || !MakeCurrent()) {
         return D3D_OK;
     }
-    GLint first = 0;
-    if (!StreamVertices(stream->Bytes() + begin, bytes, stride, &first)) {
-        return D3DERR_INVALIDCALL;
-    }
+    StreamVertices(stream->Bytes() + begin, bytes);
     if (!PrepareDraw(type, stride)) {
         return D3DERR_DRIVERINTERNALERROR;
     }
-    glDrawArrays(PrimitiveMode(type), first, static_cast<GLsizei>(count));
+    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     return D3D_OK;
 }
 
@@ -1598,19 +1552,16 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
     if (lossState_ != LossState::None || !MakeCurrent()) {
         return D3D_OK;
     }
-    GLint base = 0;
-    std::size_t indexOffset = 0;
     const auto* first = static_cast<const std::uint8_t*>(vertices) + low * stride;
-    if (!StreamVertices(first, static_cast<std::size_t>(vertexCount) * stride, stride, &base) ||
-        !StreamIndices(indices, count * indexSize, &indexOffset)) {
-        return D3DERR_INVALIDCALL;
-    }
+    StreamVertices(first, static_cast<std::size_t>(vertexCount) * stride);
+    StreamIndices(indices, count * indexSize);
     if (!PrepareDraw(type, stride)) {
         return D3DERR_DRIVERINTERNALERROR;
     }
+    // Only the named range was streamed, so index minVertexIndex is the buffer's first vertex.
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                             indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, Offset(indexOffset),
-                             base - static_cast<GLint>(minVertexIndex));
+                             indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                             -static_cast<GLint>(minVertexIndex));
     return D3D_OK;
 }
 

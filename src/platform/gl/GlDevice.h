@@ -1,6 +1,6 @@
 // The Direct3D 9 device on OpenGL 3.3 core: states are kept as Direct3D defines them and turned into GL
 // state and a fixed-function shader variant when something is drawn. User-memory vertices and indices
-// stream through ring buffers.
+// stream through one vertex and one index buffer, refilled by every draw.
 #pragma once
 
 #include "platform/gl/DeviceState.h"
@@ -131,8 +131,8 @@ private:
 
     // Drawing.
     HRESULT CheckDraw(DWORD fvf, UINT stride) const;
-    bool StreamVertices(const void* data, std::size_t bytes, UINT stride, GLint* baseVertex);
-    bool StreamIndices(const void* data, std::size_t bytes, std::size_t* offset);
+    void StreamVertices(const void* data, std::size_t bytes);
+    void StreamIndices(const void* data, std::size_t bytes);
     bool PrepareDraw(D3DPRIMITIVETYPE type, UINT stride);
     void ApplyPipelineState();
     void ApplySamplers();
@@ -160,10 +160,8 @@ private:
 
     // GL objects and what has been applied to them.
     GLuint vertexArray_ = 0;
-    GLuint vertexRing_ = 0;
-    GLuint indexRing_ = 0;
-    std::size_t vertexRingUsed_ = 0;
-    std::size_t indexRingUsed_ = 0;
+    GLuint vertexStream_ = 0;
+    GLuint indexStream_ = 0;
     GLuint samplers_[kPipelineStages] = {};
     ProgramCache programs_;
     FixedFunctionProgram* program_ = nullptr;
