@@ -179,6 +179,13 @@ void Put(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes)
     }
 }
 
+void PutTag(std::vector<std::uint8_t>& out, const char* tag)
+{
+    for (; *tag != '\0'; ++tag) {
+        out.push_back(static_cast<std::uint8_t>(*tag));
+    }
+}
+
 } // namespace
 
 std::vector<std::int16_t> MakeAmbientSound(AmbientKind kind, int rate, float seconds)
@@ -192,9 +199,9 @@ bool WriteWav(const std::string& path, int rate, int channels, const std::vector
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutTag(out, "RIFF");
     Put(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVEfmt ");
     Put(out, 16, 4);
     Put(out, 1, 2); // PCM
     Put(out, static_cast<std::uint32_t>(channels), 2);
@@ -202,7 +209,7 @@ bool WriteWav(const std::string& path, int rate, int channels, const std::vector
     Put(out, static_cast<std::uint32_t>(rate * channels * 2), 4);
     Put(out, static_cast<std::uint32_t>(channels * 2), 2);
     Put(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     Put(out, dataBytes, 4);
     for (std::int16_t s : samples) {
         Put(out, static_cast<std::uint16_t>(s), 2);
