@@ -253,6 +253,11 @@ TEST_F(TextureFileTest, BadFilesFailClearly)
     jpeg.insert(jpeg.begin(), 0xFF); // the decoder skips fill bytes before the start marker too
     const auto filled = Write("filled.jpg", jpeg);
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, filled.string().c_str(), &texture));
+    // A run-length TGA header that claims 8224 x 8224 pixels and holds a few packets.
+    std::vector<unsigned char> bomb = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x20, 0x20, 0x20, 24, 0};
+    bomb.insert(bomb.end(), 190, 0xFF);
+    const auto claimed = Write("claimed.tga", bomb);
+    EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, claimed.string().c_str(), &texture));
     const auto empty = Write("empty.jpg", {});
     EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, empty.string().c_str(), &texture));
     EXPECT_EQ(nullptr, texture);

@@ -86,7 +86,8 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage& image)
     int height = 0;
     int channels = 0;
     if (!stbi_info_from_memory(bytes, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<UINT>(width) > kMaxImageSide || static_cast<UINT>(height) > kMaxImageSide) {
+        static_cast<UINT>(width) > kMaxImageSide || static_cast<UINT>(height) > kMaxImageSide ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaxPixelsPerFileByte * size) {
         return false;
     }
     stbi_uc* rgba = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
