@@ -2,6 +2,7 @@
 #include "platform/gl/ImageDecoder.h"
 
 #include <climits>
+#include <cstdlib>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -19,6 +20,11 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_MAX_DIMENSIONS 16384
+// The decoder's JPEG state holds Huffman tables that a file may use without defining; zeroed memory makes
+// such a table decode every code as symbol 0 instead of indexing with leftover heap contents.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(p, size) std::realloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #include <stb/stb_image.h>
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
