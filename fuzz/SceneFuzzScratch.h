@@ -1,22 +1,17 @@
-// What the scene loader fuzz targets share: a scratch folder of this process that the input is written into
-// (removed when the process ends), quiet message boxes, logs that land nowhere, and content paths joined
-// with "\" turned into "/" as the program's file layer would.
+// The scene loader fuzz targets' set-up on top of the shared scratch folder: quiet message boxes, and content
+// paths joined with "\" turned into "/" as the program's file layer would.
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
+#include "FuzzScratch.h"
 #include "datafile/DataFilePath.h"
-#include "log/TraceLog.h"
 #include "scene/LoaderMessages.h"
 
 namespace scene_fuzz {
+
+using fuzz_scratch::WriteInput;
 
 inline void Quiet(const char*, const char*) {}
 
@@ -27,40 +22,16 @@ inline std::string Slashes(const char* path, bool)
     return p;
 }
 
-struct Scratch {
-    std::string folder;
-
-    explicit Scratch(const char* target)
-    {
-        SetLogFolder("/nonexistent/aq_fuzz_logs");
-        SetLoaderMessageHandler(&Quiet);
-        SetDataFilePathResolver(&Slashes);
-        std::random_device random;
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("aq_fuzz_" + std::string(target) + "_" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        folder = path.string();
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-// The scratch folder, made on the first call; `target` names it.
+// The scratch folder, made on the first call with the loaders' hooks installed; `target` names it.
 inline const std::string& ScratchFolder(const char* target)
 {
-    static const Scratch scratch(target);
-    return scratch.folder;
-}
-
-inline void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    static const bool hooked = [] {
+        SetLoaderMessageHandler(&Quiet);
+        SetDataFilePathResolver(&Slashes);
+        return true;
+    }();
+    (void)hooked;
+    return fuzz_scratch::ScratchFolder(target);
 }
 
 } // namespace scene_fuzz

@@ -3,27 +3,12 @@
 // would meet them; what is read is written back in both forms, to a sink.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "../FuzzScratch.h"
 #include "datafile/DataTextFile.h"
-#include "log/TraceLog.h"
 
 namespace {
-
-std::string ScratchPath()
-{
-    static const std::string path = [] {
-        // Log lines are formatted in full but land nowhere: the folder does not exist.
-        SetLogFolder("/nonexistent/aq_fuzz_logs");
-        std::random_device random;
-        return (std::filesystem::temp_directory_path() / ("aq_fuzz_datafile_" + std::to_string(random())))
-            .string();
-    }();
-    return path;
-}
 
 // The writers choose the record's shape from (n, m): m > 1 is 2-D, else n values (a scalar for n = 1), so a
 // record read back is written with (n, m) only when it has columns, and never when it holds no values.
@@ -51,13 +36,10 @@ void WriteBack(DataTextFile& sink, int type, const void* values, int n, int m)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = ScratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    const std::string path = fuzz_scratch::ScratchFolder("datafile") + "/input";
+    if (!fuzz_scratch::WriteInput(path, data, size)) {
         return 0;
     }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     DataTextFile in;
     if (in.Open(path.c_str()) != 0) {

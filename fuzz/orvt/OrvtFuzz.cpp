@@ -2,38 +2,17 @@
 // chosen by the input's last byte; what ReadAny returns is written back to a sink.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "../FuzzScratch.h"
 #include "datafile/TypedTextFile.h"
-#include "log/TraceLog.h"
-
-namespace {
-
-std::string ScratchPath()
-{
-    static const std::string path = [] {
-        SetLogFolder("/nonexistent/aq_fuzz_logs");
-        std::random_device random;
-        return (std::filesystem::temp_directory_path() / ("aq_fuzz_orvt_" + std::to_string(random())))
-            .string();
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = ScratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    const std::string path = fuzz_scratch::ScratchFolder("orvt") + "/input";
+    if (!fuzz_scratch::WriteInput(path, data, size)) {
         return 0;
     }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     TypedTextFile in;
     if (in.Open(path.c_str(), 1) != 0) {
