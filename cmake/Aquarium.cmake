@@ -9,6 +9,11 @@ add_library(aq_options INTERFACE)
 target_include_directories(aq_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(aq_options INTERFACE cxx_std_20)
 target_compile_options(aq_options INTERFACE -Wall -Wextra -Werror)
+# GCC 12 at -O2 and above reports std::string concatenation ("a" + std::move(s)) as an overlapping memcpy
+# (GCC bug 105651, fixed in GCC 13); the warning is wrong there, so it is off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(aq_options INTERFACE -Wno-restrict)
+endif()
 
 # A fuzzing build instruments every library (not just the entry points) for coverage, and checks memory and
 # undefined behaviour while it runs.

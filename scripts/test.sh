@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole test run, as CI does it: set up the machine, build a fresh tree and run every test, then build a
-# second tree with AddressSanitizer and UndefinedBehaviorSanitizer and run the same tests there.
+# The whole test run, as CI does it: set up the machine, build a fresh Release tree and run every test, then
+# build a second tree with AddressSanitizer and UndefinedBehaviorSanitizer and run the same tests there.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ run_suite() {
 }
 
 rm -rf build/ci
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/ci -j "$jobs"
 run_suite build/ci
 
