@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             in.ReadFloat(floats, false, 4);
             break;
         case 3: {
-            float* all = in.ReadFloat(nullptr, true);
+            float* all = in.ReadFloat(nullptr, true, 0);
             if (all) {
                 WriteBack(textSink, 22, all, in.LastN(), in.LastM());
             }

@@ -51,14 +51,14 @@ public:
     virtual char* ReadIdentifier(char* dest, int capacity = kMaxText + 1);
     virtual int ReadEnd();
     virtual int ReadBegin();
-    virtual float* ReadFloat(float* dest, int capacity = 1);
-    virtual int* ReadInt(int* dest, int capacity = 1);
-    virtual DWORD* ReadDword(DWORD* dest, int capacity = 1);
-    virtual short* ReadShort(short* dest, int capacity = 1);
-    virtual WORD* ReadWord(WORD* dest, int capacity = 1);
-    virtual signed char* ReadChar(signed char* dest, int capacity = 1);
-    virtual BYTE* ReadByte(BYTE* dest, int capacity = 1);
-    virtual bool* ReadBool(bool* dest, int capacity = 1);
+    virtual float* ReadFloat(float* dest, int capacity);
+    virtual int* ReadInt(int* dest, int capacity);
+    virtual DWORD* ReadDword(DWORD* dest, int capacity);
+    virtual short* ReadShort(short* dest, int capacity);
+    virtual WORD* ReadWord(WORD* dest, int capacity);
+    virtual signed char* ReadChar(signed char* dest, int capacity);
+    virtual BYTE* ReadByte(BYTE* dest, int capacity);
+    virtual bool* ReadBool(bool* dest, int capacity);
     virtual char* ReadString(char* dest, int capacity = kMaxText + 1);
     // Reads that allocate: the result is a new array owned by the caller (see DataValuePtr), or null.
     virtual DataValuePtr ReadArray2D(int& n, int& m);

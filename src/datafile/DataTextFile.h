@@ -70,9 +70,9 @@ public:
     // (`dest` and `capacity` are then unused). Returns the array stored into. A read that finds no numeric
     // record, or a record whose values the rest of the file cannot hold, stores nothing, allocates nothing
     // and returns `dest` (nullptr with `allocate`); a missing or unknown record leaves LastType() at -1.
-    bool* ReadBool(bool* dest, bool allocate = false, int capacity = 1);
-    int* ReadInt(int* dest, bool allocate = false, int capacity = 1);
-    float* ReadFloat(float* dest, bool allocate = false, int capacity = 1);
+    bool* ReadBool(bool* dest, bool allocate, int capacity);
+    int* ReadInt(int* dest, bool allocate, int capacity);
+    float* ReadFloat(float* dest, bool allocate, int capacity);
     // Reads a #STRING or #IDENTYFIKATOR record into `buffer` (of `capacity` characters, 256 by default) as a
     // NUL-terminated text of at most 255 characters, spaces turned into "_". A numeric record is read as
     // signed 8-bit values into the buffer. No record: the buffer is untouched. Returns `buffer`.

@@ -94,7 +94,7 @@ int TypedTextFile::Open(const char* path, int mode)
         if (!magic) {
             return Error(kBadFormat);
         }
-        if (!ReadFloat(&fileVersion_) || !ReadFloat(&dataVersion_)) {
+        if (!ReadFloat(&fileVersion_, 1) || !ReadFloat(&dataVersion_, 1)) {
             return lastError_;
         }
         return 0;

@@ -94,23 +94,23 @@ std::vector<std::string> ConfiguredScenes()
     float value = 0.0f;
     float palette[24];
     int number = 0;
-    f.ReadFloat(&value);
-    f.ReadFloat(&value);
+    f.ReadFloat(&value, false, 1);
+    f.ReadFloat(&value, false, 1);
     f.ReadFloat(palette, false, 24);
-    f.ReadInt(&number);
-    f.ReadInt(&number);
+    f.ReadInt(&number, false, 1);
+    f.ReadInt(&number, false, 1);
     int kinds = 0;
-    f.ReadInt(&kinds);
+    f.ReadInt(&kinds, false, 1);
     for (int i = 0; i < kinds; ++i) {
         char name[256];
         f.SkipTag();
         f.ReadString(name);
-        f.ReadFloat(&value);
-        f.ReadInt(&number);
+        f.ReadFloat(&value, false, 1);
+        f.ReadInt(&number, false, 1);
         f.SkipTag();
     }
     int count = 0;
-    f.ReadInt(&count);
+    f.ReadInt(&count, false, 1);
     for (int i = 0; i < count && f.LastType() != -1; ++i) {
         char name[256] = {};
         f.SkipTag();

@@ -126,7 +126,7 @@ public:
     float Float(int type = 22)
     {
         float v = -1.0f;
-        file_.ReadFloat(&v);
+        file_.ReadFloat(&v, false, 1);
         EXPECT_EQ(file_.LastType(), type);
         return v;
     }
@@ -141,14 +141,14 @@ public:
     int Int()
     {
         int v = -12345;
-        file_.ReadInt(&v);
+        file_.ReadInt(&v, false, 1);
         EXPECT_EQ(file_.LastType(), 19);
         return v;
     }
     bool Bool()
     {
         bool v = false;
-        file_.ReadBool(&v);
+        file_.ReadBool(&v, false, 1);
         EXPECT_EQ(file_.LastType(), 1);
         return v;
     }

@@ -61,15 +61,15 @@ TEST_P(DataTextFileTest, EveryWrittenRecordReadsBack)
     EXPECT_EQ(in.LastType(), 2);
     EXPECT_TRUE(gotFlags[0] && !gotFlags[1] && gotFlags[2]);
     bool single = true;
-    in.ReadBool(&single);
+    in.ReadBool(&single, false, 1);
     EXPECT_FALSE(single);
     int gotScalar = 0;
-    in.ReadInt(&gotScalar);
+    in.ReadInt(&gotScalar, false, 1);
     EXPECT_EQ(gotScalar, -42);
     EXPECT_EQ(in.LastType(), 19);
     in.SkipTag();
     EXPECT_EQ(in.LastType(), 27);
-    int* gotInts = in.ReadInt(nullptr, true);
+    int* gotInts = in.ReadInt(nullptr, true, 0);
     ASSERT_NE(gotInts, nullptr);
     EXPECT_EQ(in.LastElementCount(), 25);
     EXPECT_EQ(std::vector<int>(gotInts, gotInts + 25), ints);
@@ -84,7 +84,7 @@ TEST_P(DataTextFileTest, EveryWrittenRecordReadsBack)
     EXPECT_EQ(in.LastType(), 28);
     in.SkipTag();
     float gotHalf = 0.0f;
-    in.ReadFloat(&gotHalf);
+    in.ReadFloat(&gotHalf, false, 1);
     EXPECT_EQ(gotHalf, 0.5f);
     char text[256] = "untouched";
     in.ReadString(text);
@@ -98,7 +98,7 @@ TEST_P(DataTextFileTest, EveryWrittenRecordReadsBack)
     EXPECT_EQ(in.LastM(), 4);
     EXPECT_EQ(row[3], ints[3]);
     int after = 99;
-    in.ReadInt(&after);
+    in.ReadInt(&after, false, 1);
     EXPECT_EQ(in.LastType(), -1);
     EXPECT_EQ(after, 99);
 }
@@ -277,7 +277,7 @@ TEST_F(DataTextFileFixture, TextReadingSkipsNotesAndUnknownTagsAndConvertsTokens
     EXPECT_FALSE(flags[1]);
     EXPECT_FALSE(flags[2]);
     int dummy = 5;
-    in.ReadInt(&dummy); // meets the unknown tag: consumed, nothing stored
+    in.ReadInt(&dummy, false, 1); // meets the unknown tag: consumed, nothing stored
     EXPECT_EQ(in.LastType(), -1);
     EXPECT_EQ(dummy, 5);
     int count = 0;
@@ -290,10 +290,10 @@ TEST_F(DataTextFileFixture, TextReadingSkipsNotesAndUnknownTagsAndConvertsTokens
     EXPECT_STREQ(in.ReadString(text), "");
     EXPECT_STREQ(in.ReadString(text), "\"quoted\"");
     int i = 0;
-    in.ReadInt(&i);
+    in.ReadInt(&i, false, 1);
     EXPECT_EQ(i, 12);
     float f = 0.0f;
-    in.ReadFloat(&f);
+    in.ReadFloat(&f, false, 1);
     EXPECT_EQ(f, 250.0f);
 }
 
@@ -313,12 +313,12 @@ TEST_F(DataTextFileFixture, AReadStoresAtMostTheCapacityOrAllocatesExactly)
         EXPECT_EQ(small[2], 3);
         EXPECT_EQ(small[3], -1);
         EXPECT_EQ(in.LastElementCount(), 6);
-        int* all = in.ReadInt(small, true);
+        int* all = in.ReadInt(small, true, 0);
         ASSERT_NE(all, small);
         EXPECT_EQ(std::vector<int>(all, all + 6), std::vector<int>(values, values + 6));
         delete[] all;
         int last = 0;
-        in.ReadInt(&last); // still in step after the dropped values
+        in.ReadInt(&last, false, 1); // still in step after the dropped values
         EXPECT_EQ(last, 1);
     }
 }
@@ -356,7 +356,7 @@ TEST_F(DataTextFileFixture, FormRecognition)
         EXPECT_EQ(lines[0], "Otwieram plik " + path);
         EXPECT_EQ(lines[1], c.logLine ? c.logLine : notAFile);
         int v = 0;
-        in.ReadInt(&v);
+        in.ReadInt(&v, false, 1);
         EXPECT_EQ(v, c.result == 0 ? 4 : 0);
     }
     const LogTail log(g_filesLog);
@@ -398,14 +398,14 @@ TEST_F(DataTextFileFixture, RecordsTheFileCannotHoldStoreAndAllocateNothing)
             if (attempt == 0) {
                 EXPECT_EQ(in.ReadFloat(dest, false, 4), dest);
             } else if (attempt == 1) {
-                EXPECT_EQ(in.ReadFloat(nullptr, true), nullptr);
+                EXPECT_EQ(in.ReadFloat(nullptr, true, 0), nullptr);
             } else {
                 EXPECT_FALSE(in.ReadValue(n, m));
             }
             EXPECT_EQ(in.LastType(), -1);
             EXPECT_EQ(in.LastElementCount(), 0);
             EXPECT_EQ(dest[0], 9.0f);
-            EXPECT_EQ(in.ReadFloat(nullptr, true), nullptr); // the rest of the file is used up
+            EXPECT_EQ(in.ReadFloat(nullptr, true, 0), nullptr); // the rest of the file is used up
         }
     }
     Store(kBinaryPreamble + "\x18"s + Int32Bytes(1000) + "abc");
@@ -423,15 +423,15 @@ TEST_F(DataTextFileFixture, NegativeCountsAreEmptyRecords)
     DataTextFile in;
     ASSERT_EQ(in.Open(path.c_str()), 0);
     float dest = 3.0f;
-    float* empty = in.ReadFloat(&dest, true);
+    float* empty = in.ReadFloat(&dest, true, 0);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(in.LastN(), 0);
     delete[] empty;
-    in.ReadFloat(&dest);
+    in.ReadFloat(&dest, false, 1);
     EXPECT_EQ(in.LastElementCount(), 0);
     EXPECT_EQ(dest, 3.0f);
     int next = 0;
-    in.ReadInt(&next);
+    in.ReadInt(&next, false, 1);
     EXPECT_EQ(next, 8);
 
     Store(kTextPreamble + "#INT_ARRAY_1D\t-4\t#INT  8");
@@ -439,7 +439,7 @@ TEST_F(DataTextFileFixture, NegativeCountsAreEmptyRecords)
     in.ReadInt(&next, false, 1);
     EXPECT_EQ(in.LastElementCount(), 0);
     next = 0;
-    in.ReadInt(&next);
+    in.ReadInt(&next, false, 1);
     EXPECT_EQ(next, 8);
 }
 
@@ -508,12 +508,12 @@ TEST_F(DataTextFileFixture, NothingHappensWithoutAnOpenFile)
     const int v = 1;
     file.WriteInt(&v);
     int dest = 7;
-    EXPECT_EQ(file.ReadInt(&dest), &dest);
+    EXPECT_EQ(file.ReadInt(&dest, false, 1), &dest);
     EXPECT_EQ(dest, 7);
     EXPECT_EQ(file.LastType(), -1);
     file.Close();
     ASSERT_EQ(file.Open(path.c_str(), true, true), 0);
-    file.ReadInt(&dest); // open for writing: nothing to read
+    file.ReadInt(&dest, false, 1); // open for writing: nothing to read
     EXPECT_EQ(file.LastType(), -1);
 }
 

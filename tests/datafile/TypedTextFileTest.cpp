@@ -148,26 +148,26 @@ TEST_F(TypedTextFileTest, TheScannerSkipsCommentsSignsAndLayout)
     TypedTextFile in;
     ASSERT_EQ(in.Open(path.c_str(), 1), 0);
     int v = 0;
-    EXPECT_EQ(in.ReadInt(&v), &v);
+    EXPECT_EQ(in.ReadInt(&v, 1), &v);
     EXPECT_EQ(v, 3);
     int list[3] = {};
     in.ReadInt(list, 3);
     EXPECT_EQ(in.N(), 3);
     EXPECT_EQ(list[2], 3);
     bool flags[3] = {false, true, true};
-    in.ReadBool(flags);
-    in.ReadBool(flags + 1);
-    in.ReadBool(flags + 2);
+    in.ReadBool(flags, 1);
+    in.ReadBool(flags + 1, 1);
+    in.ReadBool(flags + 2, 1);
     EXPECT_TRUE(flags[0]);
     EXPECT_FALSE(flags[1]);
     EXPECT_FALSE(flags[2]);
     char text[256];
     EXPECT_STREQ(in.ReadString(text), "x { y } z");
     float f = 0.0f;
-    in.ReadFloat(&f);
+    in.ReadFloat(&f, 1);
     EXPECT_EQ(f, 2.5f); // digits and dots only: "e3" is left behind, and the next tag search skips it
     DWORD d = 0;
-    in.ReadDword(&d);
+    in.ReadDword(&d, 1);
     EXPECT_EQ(d, 4294967295u);
 }
 
@@ -183,8 +183,8 @@ TEST_F(TypedTextFileTest, CRLFAndLFFilesReadAlike)
         bool random = true;
         int count = 0;
         char name[256];
-        in.ReadBool(&random);
-        in.ReadInt(&count);
+        in.ReadBool(&random, 1);
+        in.ReadInt(&count, 1);
         in.ReadString(name);
         EXPECT_FALSE(random);
         EXPECT_EQ(count, 1);
@@ -199,13 +199,13 @@ TEST_F(TypedTextFileTest, WrongTypesReportTheirErrorLines)
     ASSERT_EQ(in.Open(path.c_str(), 1), 0);
     const LogTail log(g_orvFileLog);
     int v = 9;
-    EXPECT_EQ(in.ReadInt(&v), nullptr);
+    EXPECT_EQ(in.ReadInt(&v, 1), nullptr);
     EXPECT_EQ(in.LastError(), DataFileBase::kWrongType);
     EXPECT_EQ(in.LastType(), kTypeFloat);
     EXPECT_EQ(in.ReadEnd(), DataFileBase::kWrongType);
     char text[256];
     EXPECT_EQ(in.ReadString(text), nullptr);
-    EXPECT_EQ(in.ReadInt(&v), nullptr);
+    EXPECT_EQ(in.ReadInt(&v, 1), nullptr);
     EXPECT_EQ(in.LastError(), DataFileBase::kUnknownType);
     int n = 0;
     int m = 0;
@@ -265,7 +265,7 @@ TEST_F(TypedTextFileTest, ReadsNeverPassTheDestinationOrTheFile)
     EXPECT_EQ(two[1], 2);
     EXPECT_EQ(two[2], -1);
     int six = 0;
-    in.ReadInt(&six);
+    in.ReadInt(&six, 1);
     EXPECT_EQ(six, 6);
     int n = 0;
     int m = 0;
@@ -340,7 +340,7 @@ TEST(DataFileBaseTest, ErrorTextsMessagesAndDefaults)
     base.Message(DataFileBase::kClosing);
     EXPECT_EQ(base.Open("x", 1), DataFileBase::kNotImplemented);
     int v = 0;
-    EXPECT_EQ(base.ReadInt(&v), nullptr);
+    EXPECT_EQ(base.ReadInt(&v, 1), nullptr);
     EXPECT_EQ(base.ReadReserved(), 0);
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{
@@ -393,7 +393,7 @@ TEST_F(TypedTextFileTest, ReadingAndWritingAtOnceAppendsWhatIsWritten)
     TypedTextFile file;
     ASSERT_EQ(file.Open(path.c_str(), 3), 0);
     int v = 0;
-    file.ReadInt(&v);
+    file.ReadInt(&v, 1);
     EXPECT_EQ(v, 5);
     const int six = 6;
     EXPECT_EQ(file.WriteInt(&six), 0);
@@ -421,7 +421,7 @@ TEST(DataFilePathTest, OpensGoThroughTheResolver)
     DataTextFile in;
     EXPECT_EQ(in.Open("data\\scene.akw"), 0);
     int v = 0;
-    in.ReadInt(&v);
+    in.ReadInt(&v, false, 1);
     EXPECT_EQ(v, 3);
     TypedTextFile orvt;
     EXPECT_EQ(orvt.Open("mp3.cfg", 2), 0);
