@@ -57,6 +57,14 @@ BOOL CreateDirectory(const char* path, LPVOID security);
 bool MakeDirectories(const char* path);
 BOOL DeleteFile(const char* path);
 
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+// Renames `existing` (a file to read) to `newName` (a place to write) in one step; with
+// MOVEFILE_REPLACE_EXISTING a file already there is replaced, atomically, as the two must be in one folder
+// for that. MOVEFILE_WRITE_THROUGH first puts the file's data on disk and afterwards the folder's entry,
+// so a replacement survives a crash whole or not at all. FALSE when nothing was moved.
+BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags);
+
 BOOL SetCurrentDirectory(const char* path);
 // Copies the current directory into buffer; returns its length, or the size needed (terminator included)
 // when the buffer is too small, or 0 on failure.

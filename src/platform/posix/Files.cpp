@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -431,6 +433,46 @@ BOOL DeleteFile(const char* path)
     std::lock_guard lock(State().mutex);
     State().cache.clear();
     return ::unlink(real.c_str()) == 0 ? TRUE : FALSE;
+}
+
+namespace {
+
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
+BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags)
+{
+    if (existing == nullptr || newName == nullptr || *existing == '\0' || *newName == '\0') {
+        return FALSE;
+    }
+    const std::string from = ResolvePath(existing, PathAccess::Read);
+    const std::string to = ResolvePath(newName, PathAccess::Write);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && Exists(to)) {
+        return FALSE;
+    }
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (writeThrough && !SyncPath(from, O_RDONLY)) {
+        return FALSE;
+    }
+    const bool moved = ::rename(from.c_str(), to.c_str()) == 0;
+    {
+        std::lock_guard lock(State().mutex);
+        State().cache.clear();
+    }
+    if (moved && writeThrough) {
+        const std::string folder = ParentOf(to);
+        SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    }
+    return moved ? TRUE : FALSE;
 }
 
 BOOL SetCurrentDirectory(const char* path)

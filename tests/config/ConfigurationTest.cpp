@@ -1,0 +1,322 @@
+// The configuration record's files: config.cfg round trips, older and shorter files, the factory values of
+// def.cfg, the generator's files, and saves that fail or die midway.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "ConfigTestFolder.h"
+#include "SettingsFiles.h"
+#include "config/Configuration.h"
+#include "config/Playlist.h"
+
+namespace {
+
+class ConfigurationTest : public ConfigTestFolder {};
+
+// Every field away from its default.
+Configuration FilledConfiguration()
+{
+    Configuration c;
+    c.showFrameRate = true;
+    c.brightness = -0.25f;
+    c.heldColour = {0.5f, 0.25f, 0.125f, 1.0f};
+    c.colourLocked = true;
+    c.bubbleDepth = 12.5f;
+    c.bubbleColumn = -3.75f;
+    c.bubbleMode = 2;
+    c.colourPeriod = 17.0f;
+    c.soundOn = false;
+    c.soundName = "Sound2";
+    c.soundVolume = 0.75f;
+    c.musicOn = true;
+    c.musicVolume = 0.375f;
+    c.maxFish = 7;
+    c.fishCount = 5;
+    c.fishKinds = {1, 0, 1, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    c.sceneIndex = 1;
+    c.bubbleCount = 42;
+    for (int i = 0; i < Configuration::kCycleColours; ++i) {
+        c.cycleColours[i] = {0.125f * i, 1.0f - 0.125f * i, 0.5f, 1.0f};
+    }
+    c.fishKindList = {
+        {"Clown Fish", nullptr, 1.0f, 1}, {"Blue Tang", nullptr, 2.5f, 3}, {"Guppy", nullptr, 1.0f, 1}};
+    c.sceneList = {{"Coral Reef", nullptr}, {"KelpForest", nullptr}};
+    return c;
+}
+
+void ExpectSameFields(const Configuration& a, const Configuration& b)
+{
+    EXPECT_EQ(a.showFrameRate, b.showFrameRate);
+    EXPECT_EQ(a.brightness, b.brightness);
+    EXPECT_EQ(a.heldColour, b.heldColour);
+    EXPECT_EQ(a.colourLocked, b.colourLocked);
+    EXPECT_EQ(a.bubbleDepth, b.bubbleDepth);
+    EXPECT_EQ(a.bubbleColumn, b.bubbleColumn);
+    EXPECT_EQ(a.bubbleMode, b.bubbleMode);
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.colourPeriod, b.colourPeriod);
+    EXPECT_EQ(a.soundOn, b.soundOn);
+    EXPECT_EQ(a.soundName, b.soundName);
+    EXPECT_EQ(a.soundVolume, b.soundVolume);
+    EXPECT_EQ(a.musicOn, b.musicOn);
+    EXPECT_EQ(a.musicVolume, b.musicVolume);
+    EXPECT_EQ(a.maxFish, b.maxFish);
+    EXPECT_EQ(a.fishCount, b.fishCount);
+    EXPECT_EQ(a.fishKinds, b.fishKinds);
+    EXPECT_EQ(a.sceneIndex, b.sceneIndex);
+    EXPECT_EQ(a.bubbleCount, b.bubbleCount);
+    EXPECT_EQ(a.cycleColours, b.cycleColours);
+    ASSERT_EQ(a.fishKindList.size(), b.fishKindList.size());
+    for (std::size_t i = 0; i < a.fishKindList.size(); ++i) {
+        EXPECT_EQ(a.fishKindList[i].name, b.fishKindList[i].name);
+        EXPECT_EQ(a.fishKindList[i].carriedValue, b.fishKindList[i].carriedValue);
+        EXPECT_EQ(a.fishKindList[i].count, b.fishKindList[i].count);
+    }
+    ASSERT_EQ(a.sceneList.size(), b.sceneList.size());
+    for (std::size_t i = 0; i < a.sceneList.size(); ++i) {
+        EXPECT_EQ(a.sceneList[i].name, b.sceneList[i].name);
+    }
+}
+
+// The text form's records, one per line (the reader does not care about layout).
+std::string TextFile(const std::string& records)
+{
+    return "TXT\nORV_DATA_TEXT_FILE_v20\n" + records;
+}
+
+// config.cfg up to and including bubble depth, version given, no lists.
+std::string ConfigUpToBubbleDepth(const char* version)
+{
+    return TextFile(std::string("#FLOAT ") + version +
+                    "\n#FLOAT 9.0\n#FLOAT_ARRAY_2D 6 4\n"
+                    " 1 0 0 1  0 1 1 1  1 1 0 1  1 0 1 1  1 0.5 0.75 1  0 1 0 1\n"
+                    "#INT 0\n#INT 80\n#INT 0\n#INT 0\n#INT 4\n#INT 0\n"
+                    "#INT_ARRAY_1D 20 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+                    "#BEGIN\n#BOOL TAK\n#STRING \"Sound2\"\n#FLOAT 0.25\n#END\n"
+                    "#BEGIN\n#BOOL TAK\n#FLOAT 0.5\n#END\n"
+                    "#INT 1\n#FLOAT 2.0\n#FLOAT 30.0\n");
+}
+
+TEST_F(ConfigurationTest, SaveThenLoadGivesBackEveryFieldWithUnderscoresForSpaces)
+{
+    Configuration saved = FilledConfiguration();
+    ASSERT_TRUE(saved.SaveConfigFile("config.cfg"));
+    EXPECT_EQ(saved.version, 2.0f);
+
+    Configuration loaded;
+    loaded.LoadConfigFile("config.cfg");
+    Configuration expected = saved;
+    expected.fishKindList[0].name = "Clown_Fish";
+    expected.fishKindList[1].name = "Blue_Tang";
+    expected.sceneList[0].name = "Coral_Reef";
+    ExpectSameFields(loaded, expected);
+    EXPECT_EQ(OtherFiles(program, "config.cfg"), 0); // no temporary file stays behind
+}
+
+TEST_F(ConfigurationTest, ReadsTheFilesTheContentGeneratorWrites)
+{
+    ASSERT_TRUE(WriteInitialConfiguration((program / "config.cfg").string(), {"CoralReef", "KelpForest"}));
+    ASSERT_TRUE(WriteDefaultSettings((program / "def.cfg").string()));
+
+    Configuration c;
+    c.LoadConfigFile("config.cfg");
+    EXPECT_EQ(c.version, 2.0f);
+    ASSERT_EQ(c.sceneList.size(), 2u);
+    EXPECT_EQ(c.sceneList[1].name, "KelpForest");
+    EXPECT_TRUE(c.fishKindList.empty());
+    EXPECT_EQ(c.bubbleCount, 60);
+    EXPECT_EQ(c.maxFish, 5);
+    EXPECT_EQ(c.soundName, "Sound1");
+    EXPECT_EQ(c.bubbleDepth, 20.0f);
+    EXPECT_EQ(c.heldColour, kWaterLightPalette[0]);
+    EXPECT_FALSE(c.showFrameRate);
+    for (int i = 0; i < Configuration::kCycleColours; ++i) {
+        EXPECT_EQ(c.cycleColours[i], kWaterLightPalette[i]) << i;
+    }
+
+    Configuration d;
+    d.LoadDefaults("def.cfg");
+    EXPECT_EQ(d.colourPeriod, c.colourPeriod);
+    EXPECT_EQ(d.musicVolume, c.musicVolume);
+    EXPECT_EQ(d.cycleColours, c.cycleColours);
+}
+
+TEST_F(ConfigurationTest, VersionOneFileReadsItsLastRecordIntoShowFrameRate)
+{
+    Write(program / "config.cfg", ConfigUpToBubbleDepth("1.0") + "#BOOL TAK\n");
+    Configuration c;
+    c.colourLocked = true;
+    c.brightness = 0.5f;
+    c.heldColour = {0.25f, 0.5f, 0.75f, 1.0f};
+    c.LoadConfigFile("config.cfg");
+
+    EXPECT_EQ(c.version, 1.0f);
+    EXPECT_TRUE(c.showFrameRate);
+    EXPECT_TRUE(c.colourLocked);
+    EXPECT_EQ(c.brightness, 0.5f);
+    EXPECT_EQ(c.heldColour, (Colour{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(c.bubbleDepth, 30.0f);
+    EXPECT_EQ(c.soundName, "Sound2");
+    EXPECT_EQ(c.maxFish, 4);
+}
+
+TEST_F(ConfigurationTest, MissingOrShortFilesLeaveWhatTheyDoNotReach)
+{
+    Configuration missing;
+    missing.LoadConfigFile("config.cfg");
+    ExpectSameFields(missing, Configuration());
+
+    // Ends after bubble depth in a version 2.0 file: the last four fields keep their values.
+    Write(program / "config.cfg", ConfigUpToBubbleDepth("2.0"));
+    Configuration c = FilledConfiguration();
+    c.LoadConfigFile("config.cfg");
+    EXPECT_EQ(c.bubbleDepth, 30.0f);
+    EXPECT_EQ(c.bubbleMode, 1);
+    EXPECT_TRUE(c.fishKindList.empty()); // the lists were in the file, empty
+    EXPECT_TRUE(c.colourLocked);
+    EXPECT_EQ(c.brightness, -0.25f);
+    EXPECT_TRUE(c.showFrameRate);
+}
+
+TEST_F(ConfigurationTest, ListsKeepTheirFirst256EntriesAndFishStayWithinTheTable)
+{
+    std::string head = "#FLOAT 2.0\n#FLOAT 5.0\n#FLOAT_ARRAY_2D 6 4";
+    for (int i = 0; i < 24; ++i) {
+        head += " 1";
+    }
+    head += "\n#INT 0\n#INT 100\n";
+    std::string kinds = "#INT 300\n";
+    for (int i = 0; i < 300; ++i) {
+        kinds += "#BEGIN\n#STRING \"Kind" + std::to_string(i) + "\"\n#FLOAT 1.0\n#INT 0\n#END\n";
+    }
+    Write(program / "config.cfg",
+          TextFile(head + kinds + "#INT 1\n#BEGIN\n#STRING \"Reef\"\n#END\n#INT 50\n#INT 40\n"));
+    Configuration c;
+    c.LoadConfigFile("config.cfg");
+    ASSERT_EQ(c.fishKindList.size(), 256u);
+    EXPECT_EQ(c.fishKindList[255].name, "Kind255");
+    ASSERT_EQ(c.sceneList.size(), 1u); // the blocks past 256 were read past, in step
+    EXPECT_EQ(c.maxFish, Configuration::kFishTable);
+    EXPECT_EQ(c.fishCount, Configuration::kFishTable);
+
+    // A count far beyond the blocks the file holds ends with the file.
+    Write(program / "config.cfg",
+          TextFile(head + "#INT 0\n#INT 2000000000\n#BEGIN\n#STRING \"Only\"\n#END\n"));
+    c.LoadConfigFile("config.cfg");
+    ASSERT_EQ(c.sceneList.size(), 1u);
+    EXPECT_EQ(c.sceneList[0].name, "Only");
+    EXPECT_TRUE(c.fishKindList.empty());
+}
+
+TEST_F(ConfigurationTest, LoadDefaultsChangesOnlyItsSubset)
+{
+    Write(program / "def.cfg", TextFile("#FLOAT 2.0\n#FLOAT 11.0\n#FLOAT_ARRAY_2D 6 4"
+                                        " 0 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1\n"
+                                        "#BEGIN\n#BOOL NIE\n#STRING \"Waves\"\n#FLOAT 0.125\n#END\n"
+                                        "#BEGIN\n#BOOL NIE\n#FLOAT 0.625\n#END\n#FLOAT 0.375\n"));
+    const Configuration before = FilledConfiguration();
+    Configuration c = before;
+    c.LoadDefaults("def.cfg");
+
+    EXPECT_EQ(c.colourPeriod, 11.0f);
+    EXPECT_EQ(c.cycleColours[5], (Colour{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_FALSE(c.soundOn);
+    EXPECT_EQ(c.soundName, "Waves");
+    EXPECT_EQ(c.soundVolume, 0.125f);
+    EXPECT_FALSE(c.musicOn);
+    EXPECT_EQ(c.musicVolume, 0.625f);
+    EXPECT_EQ(c.brightness, 0.375f);
+
+    Configuration kept = c;
+    kept.version = before.version; // def.cfg carries one too
+    kept.colourPeriod = before.colourPeriod;
+    kept.cycleColours = before.cycleColours;
+    kept.soundOn = before.soundOn;
+    kept.soundName = before.soundName;
+    kept.soundVolume = before.soundVolume;
+    kept.musicOn = before.musicOn;
+    kept.musicVolume = before.musicVolume;
+    kept.brightness = before.brightness;
+    ExpectSameFields(kept, before); // fish, scenes, bubbles, frame rate, held colour as they were
+
+    Configuration untouched = before;
+    untouched.LoadDefaults("missing.cfg");
+    ExpectSameFields(untouched, before);
+}
+
+// A save in a child process whose files may not grow past a few hundred bytes: with SIGXFSZ at its default
+// the child dies in the middle of writing, ignored the write fails with EFBIG.
+struct InterruptedSave {
+    const char* name;
+    const char* file;
+    std::function<bool()> save;
+};
+
+class InterruptedSaveTest : public ConfigTestFolder, public ::testing::WithParamInterface<InterruptedSave> {};
+
+TEST_P(InterruptedSaveTest, KeepsThePreviousFile)
+{
+    const InterruptedSave& param = GetParam();
+    ASSERT_TRUE(param.save());
+    const std::string previous = Read(program / param.file);
+    ASSERT_GT(previous.size(), 400u);
+
+    for (const bool dies : {false, true}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetLogsEnabled(false);
+            ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
+            const rlimit limit{200, 200};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::_exit(param.save() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (dies) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the failed save reports it";
+            EXPECT_EQ(OtherFiles(program, param.file), 0) << "the temporary file is removed";
+        }
+        EXPECT_EQ(Read(program / param.file), previous) << (dies ? "killed" : "failed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFiles, InterruptedSaveTest,
+    ::testing::Values(InterruptedSave{"config", "config.cfg",
+                                      [] { return FilledConfiguration().SaveConfigFile("config.cfg"); }},
+                      InterruptedSave{"playlist", "mp3.cfg",
+                                      [] {
+                                          Playlist p;
+                                          for (int i = 0; i < 20; ++i) {
+                                              p.Append(("music/track " + std::to_string(i) + ".ogg").c_str());
+                                          }
+                                          return p.Save("mp3.cfg");
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigurationTest, ReadOnlyProgramFolderSavesIntoTheUserFolder)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    Write(program / "config.cfg", ConfigUpToBubbleDepth("2.0"));
+    const std::string shipped = Read(program / "config.cfg");
+    std::filesystem::permissions(program,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    Configuration c = FilledConfiguration();
+    ASSERT_TRUE(c.SaveConfigFile("config.cfg"));
+    EXPECT_EQ(Read(program / "config.cfg"), shipped);
+    EXPECT_TRUE(std::filesystem::exists(user / "aquarium" / "config.cfg"));
+    Configuration loaded;
+    loaded.LoadConfigFile("config.cfg"); // the user's copy shadows the shipped one
+    EXPECT_EQ(loaded.bubbleCount, 42);
+}
+
+} // namespace

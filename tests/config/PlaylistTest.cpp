@@ -1,0 +1,104 @@
+// The playlist: its mp3.cfg form, its edits and the order NextTrack plays it in.
+#include <set>
+#include <string>
+
+#include "ConfigTestFolder.h"
+#include "config/Playlist.h"
+#include "platform/Clock.h"
+
+namespace {
+
+class PlaylistTest : public ConfigTestFolder {};
+
+std::vector<std::string> Take(Playlist& list, int n)
+{
+    std::vector<std::string> played;
+    for (int i = 0; i < n; ++i) {
+        const char* track = list.NextTrack();
+        played.push_back(track ? track : "<none>");
+    }
+    return played;
+}
+
+TEST_F(PlaylistTest, SavedListReadsBackInOrderWithItsSpaces)
+{
+    Playlist saved;
+    saved.random = true;
+    for (const char* path :
+         {"/home/ann/My Music/first song.mp3", "second one.ogg", "C:\\old files\\third.flac"}) {
+        saved.Append(path);
+    }
+    ASSERT_TRUE(saved.Save("mp3.cfg"));
+
+    Playlist loaded;
+    loaded.Append("stale");
+    loaded.NextTrack();
+    loaded.Load("mp3.cfg");
+    EXPECT_TRUE(loaded.random);
+    EXPECT_EQ(loaded.Entries(), saved.Entries());
+    EXPECT_FALSE(loaded.Current().has_value());
+}
+
+TEST_F(PlaylistTest, InOrderPlaysFromTheFirstAndWraps)
+{
+    Playlist list;
+    EXPECT_EQ(list.NextTrack(), nullptr);
+    for (const char* path : {"a.mp3", "b.ogg", "c.wav"}) {
+        list.Append(path);
+    }
+    EXPECT_EQ(Take(list, 5), (std::vector<std::string>{"a.mp3", "b.ogg", "c.wav", "a.mp3", "b.ogg"}));
+
+    // Removing the current entry forgets the position; removing an earlier one keeps it on its entry.
+    list.Remove("b.ogg");
+    EXPECT_EQ(Take(list, 1), std::vector<std::string>{"a.mp3"});
+    list.Append("d.opus");
+    list.NextTrack(); // c.wav
+    list.Remove("a.mp3");
+    list.Remove("not there");
+    EXPECT_EQ(list.Entries(), (std::vector<std::string>{"c.wav", "d.opus"}));
+    EXPECT_EQ(Take(list, 2), (std::vector<std::string>{"d.opus", "c.wav"}));
+
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.NextTrack(), nullptr);
+}
+
+TEST_F(PlaylistTest, RandomOrderReachesEveryEntryAndOneEntryIsAlwaysThatEntry)
+{
+    Playlist list;
+    list.random = true;
+    for (const char* path : {"a", "b", "c", "d"}) {
+        list.Append(path);
+    }
+    // The generator is seeded from the millisecond tick, so the choice changes from one tick to the next.
+    std::set<std::string> seen;
+    for (int tick = 0; tick < 5000 && seen.size() < 4; ++tick) {
+        seen.insert(list.NextTrack());
+        Sleep(1);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_FALSE(list.Current().has_value());
+
+    for (const bool random : {true, false}) {
+        Playlist one;
+        one.random = random;
+        one.Append("only.mp3");
+        EXPECT_EQ(Take(one, 3), (std::vector<std::string>(3, "only.mp3"))) << random;
+    }
+}
+
+TEST_F(PlaylistTest, MissingOrShortFileGivesWhatItHoldsAndLogsTheFailures)
+{
+    Playlist list;
+    list.Append("old.mp3");
+    list.Load("mp3.cfg");
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_NE(Read(g_orvFileLog.Path()).find("mp3.cfg"), std::string::npos);
+
+    Write(program / "mp3.cfg",
+          "ORVT\n#FLOAT 1.0\n#FLOAT 1.0\n#BOOL NIE\n#INT 1000000\n#STRING \"one.mp3\"\n");
+    list.Load("mp3.cfg");
+    EXPECT_EQ(list.Entries(), std::vector<std::string>{"one.mp3"});
+}
+
+} // namespace
