@@ -40,3 +40,10 @@ HRESULT ForceDeviceLoss(IDirect3DDevice9* device);
 
 // Waits until everything drawn on the device so far has reached its target (for benchmarks).
 HRESULT FinishRendering(IDirect3DDevice9* device);
+
+// Counts the fragment-shader invocations of everything drawn between BeginFragmentCount and
+// EndFragmentCount (the GL pipeline statistics query, for benchmarks). Begin answers E_NOTIMPL when the GL
+// driver has no such query and D3DERR_INVALIDCALL while a count runs or for a device of another kind; End
+// waits for the count and answers D3DERR_INVALIDCALL when none runs.
+HRESULT BeginFragmentCount(IDirect3DDevice9* device);
+HRESULT EndFragmentCount(IDirect3DDevice9* device, unsigned long long* invocations);

@@ -438,14 +438,11 @@ TEST_F(DevicePixelTest, IndexedDrawsReadOnlyTheirNamedVertexRange)
     REQUIRE_DEVICE();
     // Vertices 0 to 3 would cover the whole target in green; the draw names 4 to 7, the left half in red.
     // A second draw in the same frame streams over the first's data and must leave its pixels alone.
-    const RhwVertex v[8] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
-                            {63.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
-                            {63.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
-                            {-0.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
-                            {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
-                            {31.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
-                            {31.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
-                            {-0.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0}};
+    const RhwVertex v[8] = {
+        {-0.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0}, {63.5f, -0.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+        {63.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0}, {-0.5f, 63.5f, 0.5f, 1.0f, 0xFF00FF00, 0, 0},
+        {-0.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0}, {31.5f, -0.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0},
+        {31.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0}, {-0.5f, 63.5f, 0.5f, 1.0f, 0xFFFF0000, 0, 0}};
     const WORD indices[6] = {4, 5, 6, 6, 7, 4};
     ASSERT_EQ(D3D_OK, device_->SetFVF(kRhwFvf));
     ASSERT_EQ(D3D_OK, device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 4, 4, 2, indices, D3DFMT_INDEX16, v,
@@ -468,6 +465,26 @@ TEST_F(DevicePixelTest, ClearFillsOnlyTheViewport)
     EXPECT_TRUE(SameColour(Pixel(23, 23), 0xFF0000FF));
     EXPECT_TRUE(SameColour(Pixel(24, 16), 0xFF000000));
     EXPECT_TRUE(SameColour(Pixel(8, 15), 0xFF000000));
+}
+
+TEST_F(DevicePixelTest, FragmentCountCountsTheShadedPixelsOfTheDrawsBetween)
+{
+    REQUIRE_DEVICE();
+    DrawRhwQuad(0, 0, 64, 64, 0xFF00FF00); // before the count: not counted
+    const HRESULT begun = BeginFragmentCount(device_);
+    if (begun == E_NOTIMPL) {
+        GTEST_SKIP() << "the GL driver has no pipeline statistics query";
+    }
+    ASSERT_EQ(D3D_OK, begun);
+    EXPECT_EQ(D3DERR_INVALIDCALL, BeginFragmentCount(device_));
+    DrawRhwQuad(0, 0, 32, 16, 0xFFFF0000);
+    DrawRhwQuad(0, 32, 16, 48, 0xFFFF0000);
+    unsigned long long count = 0;
+    ASSERT_EQ(D3D_OK, EndFragmentCount(device_, &count));
+    // 512 + 256 pixels; a rasteriser may shade a few helper pixels along the edges besides.
+    EXPECT_GE(count, 768u);
+    EXPECT_LE(count, 768u + 256u);
+    EXPECT_EQ(D3DERR_INVALIDCALL, EndFragmentCount(device_, &count));
 }
 
 } // namespace

@@ -32,118 +32,167 @@ void SetAdditiveBlending(IDirect3DDevice9* device)
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }
 
+// Holds the device's one reference; declared first in State, so everything else is gone before it goes.
+struct DeviceReference {
+    IDirect3DDevice9* device = nullptr;
+    ~DeviceReference()
+    {
+        g_globals = Globals{};
+        if (device != nullptr) {
+            device->Release();
+        }
+    }
+};
+
 } // namespace
+
+struct PreviewComposition::State {
+    DeviceReference owner;
+    IDirect3DDevice9* device = nullptr;
+    PreviewOptions options;
+    TextureSet textures;
+    MaterialLibrary library;
+    LightColour light{};
+    AquariumScene scene;
+    WaterSurface water;
+    BubbleSystem bubbles;
+    int bubbleId = 0;
+    std::array<int, 32> caustics{};
+    float clock = 0.0f;
+};
+
+PreviewComposition::PreviewComposition(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PreviewComposition::~PreviewComposition() = default;
+
+IDirect3DDevice9* PreviewComposition::Device() const
+{
+    return state_->device;
+}
+
+std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOptions& options,
+                                                             std::string* error)
+{
+    SetLogsEnabled(false);
+    std::error_code code;
+    std::filesystem::current_path(options.programFolder, code);
+    if (code) {
+        *error = "cannot enter " + options.programFolder + ": " + code.message();
+        return nullptr;
+    }
+    UseFileLayerForDataFiles();
+    auto s = std::make_unique<State>();
+    s->options = options;
+    s->device = CreateHeadlessDevice(options.width, options.height);
+    s->owner.device = s->device;
+    if (s->device == nullptr) {
+        *error = "no headless graphics device";
+        return nullptr;
+    }
+    s->light = LightColour{options.light[0], options.light[1], options.light[2], 1.0f};
+    g_globals.device = s->device;
+    g_globals.textureSet = &s->textures;
+    g_globals.materials = &s->library;
+    g_globals.lightColour = &s->light;
+    g_globals.scene = &s->scene;
+
+    // The saver registers the bubble first (id 0, the planes' default second texture), then the caustics.
+    s->bubbleId = s->textures.Register("data/ss/bubble.tga");
+    for (int i = 0; i < 32; ++i) {
+        s->caustics[static_cast<std::size_t>(i)] = s->textures.Register(CausticFramePath(i));
+    }
+    if (s->scene.Load("data/akw/" + options.scene) != 0) {
+        *error = "no scene.akw in data/akw/" + options.scene;
+        return nullptr;
+    }
+    s->library.SetPath(std::nullopt);
+    s->library.LoadTextures(std::nullopt);
+    s->scene.BuildPlanes();
+    if (s->scene.waterParams) {
+        const WaterParams& w = *s->scene.waterParams;
+        s->water.Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
+    }
+    if (s->scene.bubblesEnabled) {
+        s->bubbles.Create(60);
+    }
+    std::unique_ptr<PreviewComposition> composition(new PreviewComposition(std::move(s)));
+    // Run the animation up to the chosen time in frame-sized steps.
+    const float step = 1.0f / 30.0f;
+    while (composition->state_->clock < options.seconds) {
+        composition->Advance(step);
+    }
+    composition->state_->scene.UpdatePlanes(0.0f);
+    return composition;
+}
+
+void PreviewComposition::Advance(float seconds)
+{
+    state_->scene.UpdatePlanes(seconds);
+    state_->water.Update(seconds);
+    state_->bubbles.Update(seconds);
+    state_->clock += seconds;
+}
+
+void PreviewComposition::Draw()
+{
+    State& s = *state_;
+    IDirect3DDevice9* device = s.device;
+    const int caustic = s.caustics[static_cast<std::size_t>(CausticFrameIndex(s.clock))];
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0466666f, 1.0f, 0.1f, 100.0f);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    }
+    SetAdditiveBlending(device);
+    device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, static_cast<int>(s.light.r * 255.0f),
+                                                        static_cast<int>(s.light.g * 255.0f),
+                                                        static_cast<int>(s.light.b * 255.0f)));
+    SetPlainMaterial(device);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    for (int slot = -1; slot < s.scene.LayerCount(); ++slot) {
+        s.scene.DrawPlanes(slot, caustic);
+    }
+    if (s.options.water && s.scene.waterParams) {
+        s.textures.Bind(0, caustic);
+        s.water.Draw(device);
+    }
+    if (s.options.bubbles && s.scene.bubblesEnabled) {
+        s.textures.Bind(0, s.bubbleId);
+        s.textures.Bind(1, s.bubbleId);
+        s.bubbles.Draw(device);
+    }
+    SetAdditiveBlending(device);
+    s.scene.DrawPlanes(2, caustic);
+    s.scene.DrawPlanes(4, caustic);
+    device->EndScene();
+}
 
 int RenderScenePreview(const PreviewOptions& options)
 {
-    SetLogsEnabled(false);
-    std::error_code error;
-    const std::filesystem::path output = std::filesystem::absolute(options.output, error);
-    std::filesystem::current_path(options.programFolder, error);
-    if (error) {
-        std::fprintf(stderr, "aq_preview: cannot enter %s: %s\n", options.programFolder.c_str(),
-                     error.message().c_str());
+    std::error_code code;
+    const std::filesystem::path output = std::filesystem::absolute(options.output, code);
+    std::string error;
+    std::unique_ptr<PreviewComposition> composition = PreviewComposition::Load(options, &error);
+    if (!composition) {
+        std::fprintf(stderr, "aq_preview: %s\n", error.c_str());
         return 1;
     }
-    UseFileLayerForDataFiles();
-    IDirect3DDevice9* device = CreateHeadlessDevice(options.width, options.height);
-    if (device == nullptr) {
-        std::fprintf(stderr, "aq_preview: no headless graphics device\n");
+    composition->Draw();
+    if (FAILED(SaveBackBufferPng(composition->Device(), output.string()))) {
+        std::fprintf(stderr, "aq_preview: cannot write %s\n", output.string().c_str());
         return 1;
     }
-    TextureSet textures;
-    MaterialLibrary library;
-    const LightColour light{options.light[0], options.light[1], options.light[2], 1.0f};
-    g_globals.device = device;
-    g_globals.textureSet = &textures;
-    g_globals.materials = &library;
-    g_globals.lightColour = &light;
-
-    // The saver registers the bubble first (id 0, the planes' default second texture), then the caustics.
-    const int bubbleId = textures.Register("data/ss/bubble.tga");
-    std::array<int, 32> caustics{};
-    for (int i = 0; i < 32; ++i) {
-        caustics[static_cast<std::size_t>(i)] = textures.Register(CausticFramePath(i));
-    }
-    int result = 0;
-    {
-        AquariumScene scene;
-        g_globals.scene = &scene;
-        if (scene.Load("data/akw/" + options.scene) != 0) {
-            std::fprintf(stderr, "aq_preview: no scene.akw in data/akw/%s\n", options.scene.c_str());
-            result = 1;
-        } else {
-            library.SetPath(std::nullopt);
-            library.LoadTextures(std::nullopt);
-            scene.BuildPlanes();
-            WaterSurface water;
-            if (scene.waterParams) {
-                const WaterParams& w = *scene.waterParams;
-                water.Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
-            }
-            BubbleSystem bubbles;
-            if (scene.bubblesEnabled) {
-                bubbles.Create(60);
-            }
-            // Run the animation up to the chosen time in frame-sized steps.
-            const float step = 1.0f / 30.0f;
-            float clock = 0.0f;
-            for (; clock < options.seconds; clock += step) {
-                scene.UpdatePlanes(step);
-                water.Update(step);
-                bubbles.Update(step);
-            }
-            scene.UpdatePlanes(0.0f);
-            const int caustic = caustics[static_cast<std::size_t>(CausticFrameIndex(clock))];
-
-            D3DXMATRIX identity;
-            D3DXMatrixIdentity(&identity);
-            device->SetTransform(D3DTS_WORLD, &identity);
-            device->SetTransform(D3DTS_VIEW, &identity);
-            D3DXMATRIX projection;
-            D3DXMatrixPerspectiveFovLH(&projection, 1.0466666f, 1.0f, 0.1f, 100.0f);
-            device->SetTransform(D3DTS_PROJECTION, &projection);
-            device->SetRenderState(D3DRS_LIGHTING, TRUE);
-            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-            device->BeginScene();
-            for (DWORD s = 0; s < 2; ++s) {
-                device->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-                device->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-                device->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-            }
-            SetAdditiveBlending(device);
-            device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, static_cast<int>(light.r * 255.0f),
-                                                                static_cast<int>(light.g * 255.0f),
-                                                                static_cast<int>(light.b * 255.0f)));
-            SetPlainMaterial(device);
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-            for (int slot = -1; slot < scene.LayerCount(); ++slot) {
-                scene.DrawPlanes(slot, caustic);
-            }
-            if (options.water && scene.waterParams) {
-                textures.Bind(0, caustic);
-                water.Draw(device);
-            }
-            if (options.bubbles && scene.bubblesEnabled) {
-                textures.Bind(0, bubbleId);
-                textures.Bind(1, bubbleId);
-                bubbles.Draw(device);
-            }
-            SetAdditiveBlending(device);
-            scene.DrawPlanes(2, caustic);
-            scene.DrawPlanes(4, caustic);
-            device->EndScene();
-            if (FAILED(SaveBackBufferPng(device, output.string()))) {
-                std::fprintf(stderr, "aq_preview: cannot write %s\n", output.string().c_str());
-                result = 1;
-            }
-        }
-        g_globals.scene = nullptr;
-    }
-    textures.ReleaseTextures();
-    g_globals = Globals{};
-    device->Release();
-    return result;
+    return 0;
 }

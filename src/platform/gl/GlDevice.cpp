@@ -282,6 +282,9 @@ GlDevice::~GlDevice()
     if (current) {
         programs_.Clear();
         glDeleteSamplers(kPipelineStages, samplers_);
+        if (fragmentQuery_ != 0) {
+            glDeleteQueries(1, &fragmentQuery_);
+        }
         glDeleteBuffers(1, &vertexStream_);
         glDeleteBuffers(1, &indexStream_);
         glDeleteVertexArrays(1, &vertexArray_);
@@ -1566,6 +1569,43 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
 }
 
 // ---- read-back ----
+
+HRESULT GlDevice::BeginFragmentCount()
+{
+    if (fragmentCounting_) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (fragmentQuery_ == 0) {
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        bool supported = false;
+        for (GLint i = 0; i < count && !supported; ++i) {
+            const auto* name =
+                reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            supported = name != nullptr && std::strcmp(name, "GL_ARB_pipeline_statistics_query") == 0;
+        }
+        if (!supported) {
+            return E_NOTIMPL;
+        }
+        glGenQueries(1, &fragmentQuery_);
+    }
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQuery_);
+    fragmentCounting_ = true;
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
+HRESULT GlDevice::EndFragmentCount(unsigned long long* invocations)
+{
+    if (!fragmentCounting_) {
+        return D3DERR_INVALIDCALL;
+    }
+    fragmentCounting_ = false;
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 result = 0;
+    glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &result);
+    *invocations = result;
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
 
 HRESULT GlDevice::ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height)
 {

@@ -47,6 +47,9 @@ public:
     // The back buffer as 0xAARRGGBB pixels, top row first.
     HRESULT ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height);
     void ForceLoss() { lossState_ = LossState::Forced; }
+    // Fragment-shader invocation counting (see BeginFragmentCount in HeadlessDevice.h).
+    HRESULT BeginFragmentCount();
+    HRESULT EndFragmentCount(unsigned long long* invocations);
     // The display mode reported by GetDisplayMode (changed by full-screen Reset).
     void SetDisplayMode(const D3DDISPLAYMODE& mode) { displayMode_ = mode; }
 
@@ -163,6 +166,8 @@ private:
     GLuint vertexStream_ = 0;
     GLuint indexStream_ = 0;
     GLuint samplers_[kPipelineStages] = {};
+    GLuint fragmentQuery_ = 0; // made on first use
+    bool fragmentCounting_ = false;
     ProgramCache programs_;
     FixedFunctionProgram* program_ = nullptr;
     bool keyDirty_ = true;

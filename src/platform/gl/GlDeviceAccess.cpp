@@ -1,4 +1,5 @@
-// The layer's own calls on a device that Direct3D has no name for: read-back and forced loss.
+// The layer's own calls on a device that Direct3D has no name for: read-back, forced loss, finishing and
+// fragment counts.
 #include "platform/HeadlessDevice.h"
 #include "platform/gl/GlDevice.h"
 
@@ -29,4 +30,22 @@ HRESULT FinishRendering(IDirect3DDevice9* device)
     }
     glFinish();
     return D3D_OK;
+}
+
+HRESULT BeginFragmentCount(IDirect3DDevice9* device)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr || !gl->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return gl->BeginFragmentCount();
+}
+
+HRESULT EndFragmentCount(IDirect3DDevice9* device, unsigned long long* invocations)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr || invocations == nullptr || !gl->MakeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return gl->EndFragmentCount(invocations);
 }

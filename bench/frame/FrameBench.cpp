@@ -1,0 +1,200 @@
+// frame_bench: whole frames of the default scenes drawn headless the way the saver composes them (the
+// preview's composition), at a fixed time step, and beside them in the same run the yardstick: the pure fill
+// of one opaque full-screen textured quad per painted plane of the scene, with the scene's own textures and
+// filtering. Per frame it reports the CPU time of the whole process (llvmpipe's threads included), the wall
+// time, and fragment-shader invocations per screen pixel; the ratio frame / yardstick; the scene's load time
+// and the process's peak memory so far.
+//
+// Usage: frame_bench [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScenePreview.h"
+#include "app/Globals.h"
+#include "platform/HeadlessDevice.h"
+#include "scene/AquariumScene.h"
+#include "scene/TextureSet.h"
+
+namespace {
+
+double Seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Stopwatch {
+    double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    double wall = Seconds(CLOCK_MONOTONIC);
+    double CpuMs() const { return (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) * 1000.0; }
+    double WallMs() const { return (Seconds(CLOCK_MONOTONIC) - wall) * 1000.0; }
+};
+
+// Peak resident memory of the process in MB (VmHWM).
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atof(line.c_str() + 6) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+struct Figures {
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+    double fragmentsPerPixel = 0.0;
+};
+
+struct TexturedVertex {
+    float x, y, z, rhw;
+    float u, v;
+};
+
+// The yardstick's frame: every painted plane as an opaque full-screen quad, trilinear, without blending.
+void DrawFill(IDirect3DDevice9* device, unsigned width, unsigned height)
+{
+    const float w = static_cast<float>(width) - 0.5f;
+    const float h = static_cast<float>(height) - 0.5f;
+    const TexturedVertex quad[4] = {
+        {-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+        {w, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+        {w, h, 0.5f, 1.0f, 1.0f, 1.0f},
+        {-0.5f, h, 0.5f, 1.0f, 0.0f, 1.0f},
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    for (const auto& planes : g_globals.scene->planeLists) {
+        for (const ScenePlane& plane : planes) {
+            g_globals.textureSet->Bind(0, plane.textureId);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TexturedVertex));
+        }
+    }
+    device->EndScene();
+}
+
+// Runs draw for `frames` frames after a few warm-up frames and averages the figures per frame.
+template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, unsigned pixels, Draw draw)
+{
+    for (int i = 0; i < 3; ++i) {
+        draw();
+    }
+    FinishRendering(device);
+    Figures figures;
+    unsigned long long fragments = 0;
+    for (int i = 0; i < frames; ++i) {
+        const bool counting = SUCCEEDED(BeginFragmentCount(device));
+        const Stopwatch watch;
+        draw();
+        FinishRendering(device);
+        figures.cpuMs += watch.CpuMs();
+        figures.wallMs += watch.WallMs();
+        unsigned long long count = 0;
+        if (counting && SUCCEEDED(EndFragmentCount(device, &count))) {
+            fragments += count;
+        }
+    }
+    figures.cpuMs /= frames;
+    figures.wallMs /= frames;
+    figures.fragmentsPerPixel = static_cast<double>(fragments) / frames / pixels;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = 60;
+    std::string programFolder = AQ_PROGRAM_DIR;
+    std::vector<std::string> scenes;
+    std::vector<std::pair<unsigned, unsigned>> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        unsigned w = 0;
+        unsigned h = 0;
+        if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
+            frames = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--scene") == 0 && hasValue) {
+            scenes.emplace_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--program-folder") == 0 && hasValue) {
+            programFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--size") == 0 && hasValue &&
+                   std::sscanf(argv[i + 1], "%ux%u", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 &&
+                   h <= 8192) {
+            sizes.emplace_back(w, h);
+            ++i;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (scenes.empty()) {
+        scenes = {"CoralReef", "KelpForest", "PlantedTank"};
+    }
+    if (sizes.empty()) {
+        sizes = {{1920, 1080}, {1280, 720}};
+    }
+    std::printf("%-12s %-9s %8s %8s %8s %7s | %8s %7s | %6s %6s %7s\n", "scene", "size", "load ms", "cpu ms",
+                "wall ms", "frag/px", "fill cpu", "frag/px", "ratio", "layers", "peak MB");
+    for (const std::string& scene : scenes) {
+        for (const auto& [width, height] : sizes) {
+            PreviewOptions options;
+            options.programFolder = programFolder;
+            options.scene = scene;
+            options.width = width;
+            options.height = height;
+            options.seconds = 0.0f;
+            std::string error;
+            const Stopwatch loadWatch;
+            std::unique_ptr<PreviewComposition> composition = PreviewComposition::Load(options, &error);
+            if (!composition) {
+                std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+                return 1;
+            }
+            IDirect3DDevice9* device = composition->Device();
+            FinishRendering(device);
+            const double loadMs = loadWatch.WallMs();
+            int layers = 0;
+            for (const auto& planes : g_globals.scene->planeLists) {
+                layers += static_cast<int>(planes.size());
+            }
+            const unsigned pixels = width * height;
+            const Figures frame = Measure(device, frames, pixels, [&]() {
+                composition->Advance(1.0f / 30.0f);
+                composition->Draw();
+            });
+            const Figures fill = Measure(device, frames, pixels, [&]() { DrawFill(device, width, height); });
+            const std::string size = std::to_string(width) + "x" + std::to_string(height);
+            std::printf("%-12s %-9s %8.1f %8.1f %8.1f %7.2f | %8.1f %7.2f | %6.2f %6d %7.0f\n", scene.c_str(),
+                        size.c_str(), loadMs, frame.cpuMs, frame.wallMs, frame.fragmentsPerPixel, fill.cpuMs,
+                        fill.fragmentsPerPixel, frame.cpuMs / fill.cpuMs, layers, PeakMegabytes());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
