@@ -1,23 +1,22 @@
 // BubbleSystem: emitters, bubble life and drawing.
 #include "scene/BubbleSystem.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include "app/Globals.h"
+#include "app/Random.h"
 #include "platform/D3DX.h"
 #include "scene/AquariumScene.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kQuadsPerParameter = 80;
 constexpr float kFieldOfView = 1.0466666f; // 3.14 / 3
 
-// rand() % n; a range of zero (a curtain at a depth below 20) gives 0.
+// Rand() % n; a range of zero (a curtain at a depth below 20) gives 0.
 int RandomBelow(int n)
 {
-    return n > 0 ? std::rand() % n : 0;
+    return n > 0 ? Rand() % n : 0;
 }
 
 std::array<float, 3> SourceHeights()

@@ -47,8 +47,8 @@ public:
     // Creates the emitter set of the current mode from n (mode 0: n emitters at random depths, mode 1: 3 n
     // in a curtain at bubbleDepth, mode 2: n in a column) and sets capacity = 80 n. The first call sizes
     // the bubble, vertex and index arrays for capacity quads (at most kMaxQuads); later calls keep them.
-    // Emitters draw their random numbers from rand() in a fixed order; their start heights are the bubble
-    // source heights of the current scene (the defaults -10, -13, -5 without one).
+    // Emitters draw their random numbers from the process-wide Rand() in a fixed order; their start heights
+    // are the bubble source heights of the current scene (the defaults -10, -13, -5 without one).
     void Create(int n);
     // Switches the mode; a mode used for the first time gets an emitter set made from the previous mode's
     // emitter count. Values outside 0 .. 2 are ignored.

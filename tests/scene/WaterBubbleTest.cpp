@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "app/Random.h"
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"
 #include "scene/Water.h"
@@ -94,7 +95,7 @@ class BubbleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::srand(0);
+        SeedRand(0);
         g_globals.scene = &scene_;
         g_globals.lightColour = &colour_;
     }
