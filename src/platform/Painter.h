@@ -93,6 +93,26 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+
+struct BITMAP {
+    LONG bmType = 0;
+    LONG bmWidth = 0;
+    LONG bmHeight = 0;
+    LONG bmWidthBytes = 0;
+    WORD bmPlanes = 1;
+    WORD bmBitsPixel = 32;
+    LPVOID bmBits = nullptr;
+};
+
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3] = {};
+    HANDLE dshSection = nullptr;
+    DWORD dsOffset = 0;
+};
+
 // Painting a window: BeginPaint gives a context whose image is the window's client area (kept between
 // paints) and validates the update region; EndPaint presents the image on the window.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
@@ -118,6 +138,9 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 // Returns the object of the same kind that was selected before (null for a wrong handle).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// Describes a bitmap: size BITMAP fills its size and pixels, size DIBSECTION also the header, whose biHeight
+// is negative for top-down rows. Returns the bytes written; 0 for another object or a smaller size.
+int GetObject(HGDIOBJ object, int size, LPVOID out);
 // Stock objects are never deleted; a selected object must be deselected first (FALSE otherwise).
 BOOL DeleteObject(HGDIOBJ object);
 
@@ -132,6 +155,9 @@ int GetDeviceCaps(HDC dc, int index);
 // A brush may also be a system colour index + 1, as window classes give it.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Copies width x height pixels from (sx, sy) of the source context to (x, y) of the destination, clipped to
+// both images and the destination's excluded rectangles. Only SRCCOPY; FALSE for another operation.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 // Later drawing leaves the rectangle untouched.
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 

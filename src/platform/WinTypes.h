@@ -24,6 +24,7 @@ using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
 using ATOM = WORD;
 using COLORREF = DWORD;
 using LPSTR = char*;

@@ -531,6 +531,31 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     return reinterpret_cast<HGDIOBJ>(previous);
 }
 
+int GetObject(HGDIOBJ object, int size, LPVOID out)
+{
+    GdiObject* o = AsObject(object);
+    if (o == nullptr || o->kind != ObjectKind::Bitmap || out == nullptr ||
+        size < static_cast<int>(sizeof(BITMAP))) {
+        return 0;
+    }
+    BITMAP bm;
+    bm.bmWidth = o->width;
+    bm.bmHeight = o->height;
+    bm.bmWidthBytes = o->width * 4;
+    bm.bmBits = o->pixels.data();
+    if (size < static_cast<int>(sizeof(DIBSECTION))) {
+        *static_cast<BITMAP*>(out) = bm;
+        return static_cast<int>(sizeof(BITMAP));
+    }
+    DIBSECTION ds;
+    ds.dsBm = bm;
+    ds.dsBmih.biWidth = o->width;
+    ds.dsBmih.biHeight = o->topDown ? -o->height : o->height;
+    ds.dsBmih.biSizeImage = static_cast<DWORD>(o->pixels.size() * 4);
+    *static_cast<DIBSECTION*>(out) = ds;
+    return static_cast<int>(sizeof(DIBSECTION));
+}
+
 BOOL DeleteObject(HGDIOBJ object)
 {
     GdiObject* o = AsObject(object);
@@ -637,6 +662,38 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
     Fill(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, colour);
     Fill(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, colour);
     return 1;
+}
+
+BOOL BitBlt(HDC destHdc, int x, int y, int width, int height, HDC sourceHdc, int sx, int sy, DWORD rop)
+{
+    DeviceContext* dest = AsContext(destHdc);
+    DeviceContext* source = AsContext(sourceHdc);
+    if (dest == nullptr || source == nullptr || rop != SRCCOPY) {
+        return FALSE;
+    }
+    const Target to = TargetOf(*dest);
+    const Target from = TargetOf(*source);
+    if (to.top == nullptr || from.top == nullptr) {
+        return TRUE;
+    }
+    for (int row = 0; row < height; ++row) {
+        const int ty = y + row;
+        const int fy = sy + row;
+        if (ty < 0 || ty >= to.height || fy < 0 || fy >= from.height) {
+            continue;
+        }
+        std::uint32_t* out = to.top + static_cast<std::ptrdiff_t>(ty) * to.stride;
+        const std::uint32_t* in = from.top + static_cast<std::ptrdiff_t>(fy) * from.stride;
+        for (int col = 0; col < width; ++col) {
+            const int tx = x + col;
+            const int fx = sx + col;
+            if (tx >= 0 && tx < to.width && fx >= 0 && fx < from.width &&
+                (dest->excluded.empty() || !Excluded(*dest, tx, ty))) {
+                out[tx] = in[fx] & 0x00FFFFFFu;
+            }
+        }
+    }
+    return TRUE;
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)

@@ -134,7 +134,7 @@ public:
     // ---- windows
 
     HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                int height, HWND parent, HINSTANCE instance, LPVOID param)
+                int height, HWND parent, HINSTANCE instance, LPVOID param, bool makeNative = true)
     {
         if (className == nullptr || IS_INTRESOURCE(className)) {
             return nullptr;
@@ -176,6 +176,9 @@ public:
         }
 
         WindowRecord* parentRecord = Find(parent);
+        if (!makeNative && (style & WS_CHILD) != 0 && parentRecord == nullptr) {
+            return nullptr;
+        }
         if ((style & WS_CHILD) != 0 && parent != nullptr && parentRecord == nullptr) {
             spec.kind = NativeWindowKind::ForeignChild;
             spec.foreignParent = reinterpret_cast<std::uintptr_t>(parent);
@@ -202,24 +205,28 @@ public:
         }
         spec.clientRect = client;
         record->client = client;
-        record->nativeId = Backend().CreateNativeWindow(spec);
-        if (record->nativeId == 0) {
-            foreignSizes_.erase(record->handle);
-            return nullptr;
-        }
-        if (spec.kind == NativeWindowKind::TopMostPopup && (exStyle & WS_EX_TOPMOST) == 0) {
-            Backend().SetNativeTopMost(record->nativeId, false);
-        }
-        Backend().GetNativeBounds(record->nativeId, &record->client);
-        if (record->foreignParent != 0) {
-            // The native system answers in parent coordinates; our rectangle for a foreign child is its
-            // client.
-            const SIZE size = foreignSizes_[record->handle];
-            record->client = RECT{0, 0, size.cx, size.cy};
+        if (makeNative) {
+            record->nativeId = Backend().CreateNativeWindow(spec);
+            if (record->nativeId == 0) {
+                foreignSizes_.erase(record->handle);
+                return nullptr;
+            }
+            if (spec.kind == NativeWindowKind::TopMostPopup && (exStyle & WS_EX_TOPMOST) == 0) {
+                Backend().SetNativeTopMost(record->nativeId, false);
+            }
+            Backend().GetNativeBounds(record->nativeId, &record->client);
+            if (record->foreignParent != 0) {
+                // The native system answers in parent coordinates; our rectangle for a foreign child is its
+                // client.
+                const SIZE size = foreignSizes_[record->handle];
+                record->client = RECT{0, 0, size.cx, size.cy};
+            }
         }
         record->visible = spec.visible;
         HWND handle = record->handle;
-        byNative_[record->nativeId] = handle;
+        if (record->nativeId != 0) {
+            byNative_[record->nativeId] = handle;
+        }
         windows_.emplace(handle, std::move(record));
         {
             std::lock_guard lock(queueMutex_);
@@ -280,10 +287,10 @@ public:
             std::erase_if(queue_, [window](const MSG& m) { return m.hwnd == window; });
             live_.erase(window);
         }
-        focused_.erase(record->nativeId);
         foreignSizes_.erase(window);
-        byNative_.erase(record->nativeId);
         if (record->nativeId != 0) {
+            focused_.erase(record->nativeId);
+            byNative_.erase(record->nativeId);
             Backend().DestroyNativeWindow(record->nativeId);
         }
         windows_.erase(window);
@@ -747,6 +754,13 @@ HWND FindWindowByNativeId(std::uint64_t nativeId)
 {
     WindowRecord* record = Sys().FindNative(nativeId);
     return record != nullptr ? record->handle : nullptr;
+}
+
+HWND CreateWindowWithoutNative(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                               int width, int height, HWND parent, LPVOID param)
+{
+    return Sys().Create(exStyle, className, windowName, style, x, y, width, height, parent, nullptr, param,
+                        false);
 }
 
 RECT WindowFrameFor(DWORD style)

@@ -41,5 +41,11 @@ WindowRecord* FindWindowRecord(HWND window);
 // The window whose native window has the backend id `nativeId`; null when none.
 HWND FindWindowByNativeId(std::uint64_t nativeId);
 
+// A window of ours whose native side another part of the platform keeps (the dialog manager's dialogs and
+// controls): no native window is made, otherwise it is a window like any other (messages, timers, paint
+// requests, children, destruction). Arguments as for CreateWindowEx; a WS_CHILD needs a parent of ours.
+HWND CreateWindowWithoutNative(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                               int width, int height, HWND parent, LPVOID param);
+
 // The nominal frame that AdjustWindowRect adds for a style.
 RECT WindowFrameFor(DWORD style);
