@@ -362,10 +362,10 @@ TEST_F(ContentFilesTest, GeneratorMakesTheSameBytesAgain)
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("aq_content_again_" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
-    const std::string command =
-        std::string("\"") + AQ_CONTENTGEN + "\" \"" + scratch.string() +
-        "\" --only caust07 --only CoralReef/mini.bmp --only \"KelpForest/ (\" --only reef_grass"
-        " --only config.cfg --only Sound2 --only cursor03 > /dev/null";
+    const std::string command = std::string("\"") + AQ_CONTENTGEN + "\" \"" + scratch.string() +
+                                "\" --only caust07 --only CoralReef/mini.bmp --only \"KelpForest/ (\" --only "
+                                "kelp_front.png --only kelp_stands --only reef_grass"
+                                " --only config.cfg --only Sound2 --only cursor03 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {

@@ -105,7 +105,10 @@ bool SavePlane(const PlaneDesign& plane, const std::string& path)
         canvas.Pixels().BleedColours(2);
     }
     const Image& image = canvas.Pixels();
-    return WritePng(path, image.Width(), image.Height(), 4, image.ToBytes(4, DitherSeed(path)));
+    const std::vector<std::uint8_t> rgba = image.ToBytes(4, DitherSeed(path));
+    // The plane's mesh is cut to the painted picture, so it is written with it.
+    return WritePng(path, image.Width(), image.Height(), 4, rgba) &&
+           WritePlaneObject(plane, std::filesystem::path(path).parent_path().string(), rgba);
 }
 
 bool SaveScenePicture(const SceneDesign& scene, const std::string& path)
@@ -125,7 +128,7 @@ void AddSceneAssets(AssetQueue& queue, const std::string& root, const std::vecto
         const std::string mini = root + "/" + folder + "mini.bmp";
         queue.Add("layers", folder + "mini.bmp", [mini, &scene]() { return SaveScenePicture(scene, mini); });
         const std::string files = root + "/" + folder;
-        queue.Add("scenes", folder + " (scene.akw, .o3s, .Material, .o3o)",
+        queue.Add("scenes", folder + " (scene.akw, .o3s, .Material)",
                   [files, &scene]() { return WriteSceneFiles(scene, files); });
     }
 }

@@ -1,5 +1,6 @@
 #include "SceneFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -208,47 +209,228 @@ std::vector<Vec2> SwayFrame(const PlaneDesign& plane, int frame, int frameCount)
 
 namespace {
 
-bool WriteObjectFile(const PlaneDesign& plane, const std::string& folder)
+// Cells of a see-through plane's mesh are about this many texels across, and a cell stays in the mesh when
+// a texel with alpha above zero lies within kCutMargin texels of it: trilinear filtering of the two finest
+// mip levels reads no further, so the cut leaves the picture as it was down to screens about a quarter of
+// the image's width.
+constexpr int kCellTexels = 32;
+constexpr int kCutMargin = 8;
+
+int RoundedSplit(float texels)
+{
+    return std::max(1, static_cast<int>(std::lround(texels / static_cast<float>(kCellTexels))));
+}
+
+// Summed counts of the texels with alpha above zero, (width + 1) x (height + 1), top row first.
+struct PaintedTexels {
+    int width = 0;
+    int height = 0;
+    std::vector<int> sums;
+
+    PaintedTexels(int w, int h, const std::vector<std::uint8_t>& rgba)
+        : width(w), height(h), sums(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1), 0)
+    {
+        for (int y = 0; y < h; ++y) {
+            int row = 0;
+            for (int x = 0; x < w; ++x) {
+                row += rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                                4 +
+                            3] > 0
+                           ? 1
+                           : 0;
+                At(x + 1, y + 1) = At(x + 1, y) + row;
+            }
+        }
+    }
+    int& At(int x, int y)
+    {
+        return sums[static_cast<std::size_t>(y) * static_cast<std::size_t>(width + 1) +
+                    static_cast<std::size_t>(x)];
+    }
+    // Whether a texel of columns x0..x1, rows y0..y1 has alpha above zero. The ranges wrap around the
+    // image's edges as a repeating sampler does (the coarser mip levels reach across them).
+    bool Any(int x0, int y0, int x1, int y1)
+    {
+        for (const auto& [ya, yb] : Wrapped(y0, y1, height)) {
+            for (const auto& [xa, xb] : Wrapped(x0, x1, width)) {
+                if (At(xb + 1, yb + 1) - At(xa, yb + 1) - At(xb + 1, ya) + At(xa, ya) > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // first..last (at most one size beyond either end) as up to two ranges inside 0..size - 1.
+    static std::vector<std::pair<int, int>> Wrapped(int first, int last, int size)
+    {
+        if (last - first + 1 >= size) {
+            return {{0, size - 1}};
+        }
+        std::vector<std::pair<int, int>> ranges;
+        if (first < 0) {
+            ranges.emplace_back(first + size, size - 1);
+            first = 0;
+        }
+        if (last >= size) {
+            ranges.emplace_back(0, last - size);
+            last = size - 1;
+        }
+        ranges.emplace_back(first, last);
+        return ranges;
+    }
+};
+
+// Where texture coordinate f (0..1 across the plane) falls: the coordinates stop half a texel inside the
+// image, so that a repeating sampler never blends in the opposite edge (a front plane's opaque bottom row
+// would show as a line along its top).
+float TexCoord(float f, int texels)
+{
+    const float d = 0.5f / static_cast<float>(texels);
+    return d + f * (1.0f - 2.0f * d);
+}
+
+} // namespace
+
+PlaneMesh MakePlaneMesh(const PlaneDesign& plane, const std::vector<std::uint8_t>* rgba)
+{
+    // A see-through plane's cells are split into cells of about kCellTexels; a swaying plane's cells the
+    // same number of times across as up, so that every small cell lies inside one of its design cell's two
+    // triangles (or along the diagonal between them) and the small cells bend exactly as the design cell.
+    int splitX = 1;
+    int splitY = 1;
+    const bool cut =
+        plane.list > 0 && rgba != nullptr &&
+        rgba->size() == static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height) * 4;
+    if (cut) {
+        const float cellWidth = static_cast<float>(plane.width) / static_cast<float>(plane.columns);
+        const float cellHeight = static_cast<float>(plane.height) / static_cast<float>(plane.rows);
+        if (plane.animated) {
+            splitX = splitY = RoundedSplit(std::max(cellWidth, cellHeight));
+        } else {
+            splitX = RoundedSplit(cellWidth);
+            splitY = RoundedSplit(cellHeight);
+        }
+    }
+    const int columns = plane.columns * splitX;
+    const int rows = plane.rows * splitY;
+    const int stride = columns + 1;
+
+    // The cells kept, row by row from the bottom.
+    std::vector<bool> keep(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), true);
+    if (cut) {
+        PaintedTexels painted(plane.width, plane.height, *rgba);
+        const float w = static_cast<float>(plane.width);
+        const float h = static_cast<float>(plane.height);
+        for (int j = 0; j < rows; ++j) {
+            // v runs up the image; image rows are counted from the top.
+            const float v0 = TexCoord(static_cast<float>(j) / static_cast<float>(rows), plane.height);
+            const float v1 = TexCoord(static_cast<float>(j + 1) / static_cast<float>(rows), plane.height);
+            const int y0 = static_cast<int>(std::floor((1.0f - v1) * h - 0.5f)) - kCutMargin;
+            const int y1 = static_cast<int>(std::ceil((1.0f - v0) * h - 0.5f)) + kCutMargin;
+            for (int i = 0; i < columns; ++i) {
+                const float u0 = TexCoord(static_cast<float>(i) / static_cast<float>(columns), plane.width);
+                const float u1 =
+                    TexCoord(static_cast<float>(i + 1) / static_cast<float>(columns), plane.width);
+                const int x0 = static_cast<int>(std::floor(u0 * w - 0.5f)) - kCutMargin;
+                const int x1 = static_cast<int>(std::ceil(u1 * w - 0.5f)) + kCutMargin;
+                keep[static_cast<std::size_t>(j * columns + i)] = painted.Any(x0, y0, x1, y1);
+            }
+        }
+    }
+
+    // The vertices the kept cells use, numbered in grid order.
+    std::vector<int> number(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows + 1), -1);
+    PlaneMesh mesh;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            if (!keep[static_cast<std::size_t>(j * columns + i)]) {
+                continue;
+            }
+            const int a = j * stride + i;
+            for (int corner : {a, a + 1, a + stride, a + stride + 1}) {
+                if (number[static_cast<std::size_t>(corner)] < 0) {
+                    number[static_cast<std::size_t>(corner)] = 0;
+                }
+            }
+        }
+    }
+    std::vector<int> gridOf;
+    for (std::size_t g = 0; g < number.size(); ++g) {
+        if (number[g] == 0) {
+            number[g] = static_cast<int>(gridOf.size());
+            gridOf.push_back(static_cast<int>(g));
+        }
+    }
+    mesh.vertexCount = static_cast<int>(gridOf.size());
+    for (int g : gridOf) {
+        const int i = g % stride;
+        const int j = g / stride;
+        mesh.uvs.push_back({TexCoord(static_cast<float>(i) / static_cast<float>(columns), plane.width),
+                            TexCoord(static_cast<float>(j) / static_cast<float>(rows), plane.height)});
+    }
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            if (!keep[static_cast<std::size_t>(j * columns + i)]) {
+                continue;
+            }
+            const int a = number[static_cast<std::size_t>(j * stride + i)];
+            const int b = number[static_cast<std::size_t>(j * stride + i + 1)];
+            const int d = number[static_cast<std::size_t>((j + 1) * stride + i)];
+            const int e = number[static_cast<std::size_t>((j + 1) * stride + i + 1)];
+            mesh.faces.insert(mesh.faces.end(), {a, b, e, e, d, a});
+        }
+    }
+
+    // Positions frame by frame: each vertex where the design cell's triangle it lies in puts it.
+    mesh.frames = plane.animated ? kSwayFrames : 1;
+    const int designStride = plane.columns + 1;
+    for (int frame = 0; frame < mesh.frames; ++frame) {
+        const std::vector<Vec2> design = SwayFrame(plane, frame, mesh.frames);
+        for (int g : gridOf) {
+            const int i = g % stride;
+            const int j = g / stride;
+            const int ci = std::min(i / splitX, plane.columns - 1);
+            const int cj = std::min(j / splitY, plane.rows - 1);
+            const float s = static_cast<float>(i - ci * splitX) / static_cast<float>(splitX);
+            const float t = static_cast<float>(j - cj * splitY) / static_cast<float>(splitY);
+            const Vec2& a = design[static_cast<std::size_t>(cj * designStride + ci)];
+            const Vec2& b = design[static_cast<std::size_t>(cj * designStride + ci + 1)];
+            const Vec2& d = design[static_cast<std::size_t>((cj + 1) * designStride + ci)];
+            const Vec2& e = design[static_cast<std::size_t>((cj + 1) * designStride + ci + 1)];
+            // The triangles a b e (below the diagonal) and e d a.
+            const Vec2 p =
+                s >= t
+                    ? Vec2{a.x + s * (b.x - a.x) + t * (e.x - b.x), a.y + s * (b.y - a.y) + t * (e.y - b.y)}
+                    : Vec2{a.x + t * (d.x - a.x) + s * (e.x - d.x), a.y + t * (d.y - a.y) + s * (e.y - d.y)};
+            mesh.positions.push_back(p);
+        }
+    }
+    return mesh;
+}
+
+bool WritePlaneObject(const PlaneDesign& plane, const std::string& folder,
+                      const std::vector<std::uint8_t>& rgba)
 {
     const std::string path = folder + "/" + plane.material + ".o3o";
     const Vec2 c = PlaneCentre(plane);
-    const int frames = plane.animated ? kSwayFrames : 1;
-    const int columns = plane.columns + 1;
-    const int vertexCount = columns * (plane.rows + 1);
+    const PlaneMesh mesh = MakePlaneMesh(plane, &rgba);
+    const int frames = mesh.frames;
+    const int vertexCount = mesh.vertexCount;
     std::vector<float> positions;
     std::vector<float> normals;
-    for (int frame = 0; frame < frames; ++frame) {
-        for (const Vec2& p : SwayFrame(plane, frame, frames)) {
-            // Placed relative to the object; the height goes into both y and z: planes take it from z for
-            // their resting vertices and, in the middle and front lists, from y for their morph frames.
-            positions.insert(positions.end(), {p.x - c.x, p.y - c.y, p.y - c.y});
-            normals.insert(normals.end(), {0.0f, -1.0f, 0.0f});
-        }
+    for (const Vec2& p : mesh.positions) {
+        // Placed relative to the object; the height goes into both y and z: planes take it from z for
+        // their resting vertices and, in the middle and front lists, from y for their morph frames.
+        positions.insert(positions.end(), {p.x - c.x, p.y - c.y, p.y - c.y});
+        normals.insert(normals.end(), {0.0f, -1.0f, 0.0f});
     }
     std::vector<float> uvs;
-    for (int j = 0; j <= plane.rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            // v runs up the image here; the model loader turns it into 1 - v, with 0 at the image's top. The
-            // coordinates stop half a texel inside the image, so that a repeating sampler never blends in the
-            // opposite edge (a front plane's opaque bottom row would show as a line along its top).
-            const float fu = static_cast<float>(i) / static_cast<float>(plane.columns);
-            const float fv = static_cast<float>(j) / static_cast<float>(plane.rows);
-            const float du = 0.5f / static_cast<float>(plane.width);
-            const float dv = 0.5f / static_cast<float>(plane.height);
-            uvs.insert(uvs.end(), {du + fu * (1.0f - 2.0f * du), dv + fv * (1.0f - 2.0f * dv), 0.0f});
-        }
+    for (const auto& uv : mesh.uvs) {
+        // v runs up the image here; the model loader turns it into 1 - v, with 0 at the image's top.
+        uvs.insert(uvs.end(), {uv[0], uv[1], 0.0f});
     }
-    std::vector<int> faces;
-    for (int j = 0; j < plane.rows; ++j) {
-        for (int i = 0; i < plane.columns; ++i) {
-            const int a = j * columns + i;
-            const int b = a + 1;
-            const int d = a + columns;
-            const int e = d + 1;
-            faces.insert(faces.end(), {a, b, e, e, d, a});
-        }
-    }
-    const int faceCount = static_cast<int>(faces.size() / 3);
+    const int faceCount = static_cast<int>(mesh.faces.size() / 3);
     {
         DataTextFile f;
         f.Open(path.c_str(), true, !plane.animated);
@@ -287,7 +469,7 @@ bool WriteObjectFile(const PlaneDesign& plane, const std::string& folder)
         WriteFloat(f, 0.0f);
         f.WriteString("Trojkaty");
         WriteInt(f, faceCount);
-        f.WriteInt(faces.data(), faceCount, 3);
+        f.WriteInt(mesh.faces.data(), faceCount, 3);
         f.WriteEnd();
         f.WriteEnd();
         f.WriteEnd();
@@ -317,6 +499,8 @@ bool WriteObjectFile(const PlaneDesign& plane, const std::string& folder)
     }
     return Exists(animation);
 }
+
+namespace {
 
 bool WriteSceneDescription(const SceneDesign& scene, const std::string& folder)
 {
@@ -361,8 +545,5 @@ bool WriteSceneFiles(const SceneDesign& scene, const std::string& folder)
     bool ok = WriteSceneDescription(scene, folder);
     ok = WriteSceneModel(scene, folder) && ok;
     ok = WriteMaterials(scene, folder) && ok;
-    for (const PlaneDesign& plane : scene.planes) {
-        ok = WriteObjectFile(plane, folder) && ok;
-    }
     return ok;
 }
