@@ -14,6 +14,9 @@ packages=(
   # dialogs, media
   libgtk-3-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # music: sound output (ALSA; PulseAudio comes with plugins-good), video in X11 windows, and gst-launch-1.0
+  # that the tests make their music files with
+  gstreamer1.0-alsa gstreamer1.0-x gstreamer1.0-tools
   # archives
   libminizip-dev zlib1g-dev
   # real windows for tests
