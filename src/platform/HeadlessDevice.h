@@ -27,6 +27,11 @@ std::shared_ptr<AdapterSource> CreateHeadlessAdapterSource(UINT width, UINT heig
 // layer (also windowed ones, before Present). D3DERR_INVALIDCALL for a device of another kind.
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height);
 
+// The frame last presented in a windowed or full-screen device's window, as the window shows it: the
+// window's size, 0xAARRGGBB, top row first. D3DERR_INVALIDCALL for a device without a window or of another
+// kind.
+HRESULT ReadPresentedFrame(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height);
+
 // Writes pixels (0xAARRGGBB, top row first) as an 8-bit RGBA PNG file; E_FAIL when it cannot be written.
 HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height);
 

@@ -301,4 +301,80 @@ TEST_F(OnScreenDeviceTest, FullScreenDeviceOnTheSaverWindowCoversTheDisplay)
     EXPECT_EQ(nullptr, device_);
 }
 
+TEST_F(OnScreenDeviceTest, SmallerFullScreenBackBufferIsScaledOntoTheWholeWindow)
+{
+    D3DDISPLAYMODE desktop{};
+    ASSERT_EQ(D3D_OK, direct3d_->GetAdapterDisplayMode(0, &desktop));
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfo(direct3d_->GetAdapterMonitor(0), &info));
+    const RECT& r = info.rcMonitor;
+    window_ = CreateWindowEx(WS_EX_TOPMOST, "OnScreenDeviceTest", "Korvessa", WS_POPUP | WS_VISIBLE, r.left,
+                             r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window_);
+    Pump();
+    // 640 x 360 is listed as a full-screen mode on any display from 1024 x 768 up; it is a render size, and
+    // the display keeps its own mode.
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 640;
+    p.BackBufferHeight = 360;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = window_;
+    p.Windowed = FALSE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(D3D_OK, Create(&p));
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(D3D_OK, device_->GetDisplayMode(0, &mode));
+    EXPECT_EQ(640u, mode.Width);
+    EXPECT_EQ(360u, mode.Height);
+    D3DDISPLAYMODE after{};
+    ASSERT_EQ(D3D_OK, direct3d_->GetAdapterDisplayMode(0, &after));
+    EXPECT_EQ(desktop.Width, after.Width);
+    EXPECT_EQ(desktop.Height, after.Height);
+
+    // Green with a red bottom-right quarter, in back-buffer pixels.
+    DrawFrame(0xFF00FF00, 320, 180, 640, 360, 0xFFFF0000);
+    std::vector<DWORD> back;
+    UINT width = 0;
+    UINT height = 0;
+    ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, back, &width, &height));
+    EXPECT_EQ(640u, width);
+    EXPECT_EQ(360u, height);
+    ASSERT_EQ(D3D_OK, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    std::vector<DWORD> shown;
+    ASSERT_EQ(D3D_OK, ReadPresentedFrame(device_, shown, &width, &height));
+    ASSERT_EQ(desktop.Width, width);
+    ASSERT_EQ(desktop.Height, height);
+    const auto at = [&](UINT x, UINT y) {
+        return shown[static_cast<std::size_t>(y) * width + x] | 0xFF000000u;
+    };
+    // The corners and the middle of each quarter: the frame stretched over the whole window.
+    EXPECT_TRUE(SameColour(at(0, 0), 0xFF00FF00));
+    EXPECT_TRUE(SameColour(at(width - 1, 0), 0xFF00FF00));
+    EXPECT_TRUE(SameColour(at(0, height - 1), 0xFF00FF00));
+    EXPECT_TRUE(SameColour(at(width - 1, height - 1), 0xFFFF0000));
+    EXPECT_TRUE(SameColour(at(width / 4, height / 4), 0xFF00FF00));
+    EXPECT_TRUE(SameColour(at(width * 3 / 4, height * 3 / 4), 0xFFFF0000));
+    EXPECT_TRUE(SameColour(at(width * 3 / 4, height / 4), 0xFF00FF00));
+    EXPECT_TRUE(SameColour(at(width / 4, height * 3 / 4), 0xFF00FF00));
+    // Linear filtering: across the quarter's edge the window shows a blend.
+    const DWORD edge = at(width / 2, height * 3 / 4);
+    EXPECT_GT((edge >> 16) & 0xFF, 0x20u) << std::hex << edge;
+    EXPECT_GT((edge >> 8) & 0xFF, 0x20u) << std::hex << edge;
+
+    // After a Reset to another size the next frame is scaled from that one.
+    p.BackBufferWidth = 800;
+    p.BackBufferHeight = 600;
+    ASSERT_EQ(D3D_OK, device_->Reset(&p));
+    DrawFrame(0xFF0000FF, 0, 0, 400, 600, 0xFFFFFFFF);
+    ASSERT_EQ(D3D_OK, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(D3D_OK, ReadPresentedFrame(device_, shown, &width, &height));
+    EXPECT_TRUE(SameColour(at(width / 4, height / 2), 0xFFFFFFFF));
+    EXPECT_TRUE(SameColour(at(width * 3 / 4, height / 2), 0xFF0000FF));
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/D3D9Types.h"
 #include "platform/gl/Gl.h"
 
+#include <vector>
+
 class GlContext {
 public:
     virtual ~GlContext() = default;
@@ -20,6 +22,12 @@ public:
     virtual HRESULT ResetTarget(D3DPRESENT_PARAMETERS* parameters) = 0;
     // Shows the finished frame with the given swap interval (D3DPRESENT_INTERVAL_*). The context is current.
     virtual HRESULT Present(UINT presentationInterval) = 0;
+    // What the target's window shows, as the window system has it: its pixels (0xAARRGGBB, top row first)
+    // and size. False for a context without a window, or when the window system cannot say.
+    virtual bool ReadShown(std::vector<DWORD>& /*pixels*/, UINT* /*width*/, UINT* /*height*/)
+    {
+        return false;
+    }
     // True while the target cannot be shown (a hidden or minimised window): the device is lost meanwhile.
     virtual bool Occluded() = 0;
 };

@@ -1607,19 +1607,9 @@ HRESULT GlDevice::EndFragmentCount(unsigned long long* invocations)
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
-HRESULT GlDevice::ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height)
+void GlDevice::ReadPixels(UINT w, UINT h, std::vector<DWORD>& pixels) const
 {
-    if (!MakeCurrent()) {
-        return D3DERR_DEVICELOST;
-    }
-    UINT w = 0;
-    UINT h = 0;
-    context_->TargetSize(&w, &h);
     std::vector<DWORD> rows(static_cast<std::size_t>(w) * h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->Framebuffer());
-    if (context_->Framebuffer() == 0) {
-        glReadBuffer(GL_BACK);
-    }
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  rows.data());
     const bool opaque = parameters_.BackBufferFormat != D3DFMT_A8R8G8B8;
@@ -1631,6 +1621,21 @@ HRESULT GlDevice::ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height
             target[x] = opaque ? (source[x] | 0xFF000000u) : source[x];
         }
     }
+}
+
+HRESULT GlDevice::ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height)
+{
+    if (!MakeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    UINT w = 0;
+    UINT h = 0;
+    context_->TargetSize(&w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->Framebuffer());
+    if (context_->Framebuffer() == 0) {
+        glReadBuffer(GL_BACK);
+    }
+    ReadPixels(w, h, pixels);
     if (width != nullptr) {
         *width = w;
     }
@@ -1638,4 +1643,24 @@ HRESULT GlDevice::ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height
         *height = h;
     }
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
+HRESULT GlDevice::ReadPresented(std::vector<DWORD>& pixels, UINT* width, UINT* height)
+{
+    UINT w = 0;
+    UINT h = 0;
+    if (!MakeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    glFinish();
+    if (!context_->ReadShown(pixels, &w, &h)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (width != nullptr) {
+        *width = w;
+    }
+    if (height != nullptr) {
+        *height = h;
+    }
+    return D3D_OK;
 }

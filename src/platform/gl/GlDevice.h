@@ -46,6 +46,9 @@ public:
 
     // The back buffer as 0xAARRGGBB pixels, top row first.
     HRESULT ReadBack(std::vector<DWORD>& pixels, UINT* width, UINT* height);
+    // What the device's window shows (the frame last presented) as 0xAARRGGBB pixels at the window's size,
+    // top row first; D3DERR_INVALIDCALL for a device without a window.
+    HRESULT ReadPresented(std::vector<DWORD>& pixels, UINT* width, UINT* height);
     void ForceLoss() { lossState_ = LossState::Forced; }
     // Fragment-shader invocation counting (see BeginFragmentCount in HeadlessDevice.h).
     HRESULT BeginFragmentCount();
@@ -143,6 +146,8 @@ private:
     void SetVertexLayout(DWORD fvf, UINT stride);
     void UploadUniforms(FixedFunctionProgram& program);
     ProgramKey BuildKey(bool points) const;
+    // Reads w x h pixels of the bound read framebuffer's read buffer, top row first.
+    void ReadPixels(UINT w, UINT h, std::vector<DWORD>& pixels) const;
 
     std::unique_ptr<GlContext> context_;
     IDirect3D9* direct3d_;

@@ -12,6 +12,15 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UIN
     return gl->ReadBack(pixels, width, height);
 }
 
+HRESULT ReadPresentedFrame(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return gl->ReadPresented(pixels, width, height);
+}
+
 HRESULT ForceDeviceLoss(IDirect3DDevice9* device)
 {
     auto* gl = dynamic_cast<GlDevice*>(device);

@@ -10,6 +10,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <utility>
+
 D3DFORMAT FormatOfSdlPixelFormat(unsigned int sdlFormat)
 {
     switch (SDL_BITSPERPIXEL(sdlFormat)) {
@@ -36,6 +39,33 @@ D3DFORMAT DisplayFormatOfBackBuffer(D3DFORMAT format)
         return D3DFMT_X1R5G5B5;
     default:
         return format;
+    }
+}
+
+// Full-screen devices never change the display's mode: a full-screen mode is the size of the back buffer
+// that Present scales onto the whole display. Besides the display's own modes the list offers the common
+// sizes that fit on the display, and a half and two thirds of the desktop (its own shape), all at the
+// desktop's rate and format.
+void AddRenderSizes(AdapterDescription& adapter)
+{
+    const D3DDISPLAYMODE& desktop = adapter.desktopMode;
+    static const UINT kCommon[][2] = {{640, 360},   {640, 480},   {800, 600},   {960, 540},  {1024, 768},
+                                      {1280, 720},  {1280, 800},  {1280, 1024}, {1366, 768}, {1600, 900},
+                                      {1920, 1080}, {1920, 1200}, {2560, 1440}};
+    std::vector<std::pair<UINT, UINT>> sizes = {{desktop.Width / 2, desktop.Height / 2},
+                                                {desktop.Width * 2 / 3, desktop.Height * 2 / 3}};
+    for (const auto& size : kCommon) {
+        sizes.emplace_back(size[0], size[1]);
+    }
+    for (const auto& [width, height] : sizes) {
+        const bool fits = width >= 320 && height >= 200 && width <= desktop.Width && height <= desktop.Height;
+        const bool listed =
+            std::any_of(adapter.modes.begin(), adapter.modes.end(), [&](const D3DDISPLAYMODE& m) {
+                return m.Width == width && m.Height == height && m.Format == desktop.Format;
+            });
+        if (fits && !listed) {
+            adapter.modes.push_back(D3DDISPLAYMODE{width, height, desktop.RefreshRate, desktop.Format});
+        }
     }
 }
 
@@ -103,6 +133,7 @@ std::vector<AdapterDescription> SdlAdapterSource::Adapters()
         if (adapter.modes.empty()) {
             adapter.modes.push_back(adapter.desktopMode);
         }
+        AddRenderSizes(adapter);
         adapters.push_back(adapter);
     }
     return adapters;
