@@ -1,0 +1,250 @@
+// The content installer over minizip's reader.
+#include "ui/ContentInstaller.h"
+
+#include "platform/Files.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxEntryName = 255;
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string WithBackslashes(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    if (!path.empty() && path.front() == '\\') {
+        path.insert(path.begin(), '.');
+    }
+    return path;
+}
+
+// The real location `path` names for writing, with every link along its existing part followed.
+std::filesystem::path RealWriteLocation(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = ResolvePath(path, PathAccess::Write);
+    std::filesystem::path real =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(resolved, error), error);
+    return error ? std::filesystem::path() : real;
+}
+
+// True when `target` stays inside `root` once the links on disk are followed.
+bool StaysInside(const std::string& root, const std::string& target)
+{
+    const std::filesystem::path realRoot = RealWriteLocation(root);
+    const std::filesystem::path realTarget = RealWriteLocation(target);
+    if (realRoot.empty() || realTarget.empty()) {
+        return false;
+    }
+    auto r = realRoot.begin();
+    auto t = realTarget.begin();
+    for (; r != realRoot.end(); ++r, ++t) {
+        if (r->empty()) {
+            continue; // a trailing separator of the root
+        }
+        if (t == realTarget.end() || *r != *t) {
+            return false;
+        }
+    }
+    return t != realTarget.end();
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+} // namespace
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) {
+        return path;
+    }
+    const std::size_t separator = dot == 0 ? std::string::npos : path.find_last_of("\\/", dot - 1);
+    const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+    if (dot > start) {
+        return path.substr(start, dot - start);
+    }
+    return path.substr(start);
+}
+
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxEntryName || name.find('\0') != std::string::npos) {
+        return false;
+    }
+    if (name.front() == '/' || name.front() == '\\') {
+        return false;
+    }
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = name.find_first_of("\\/", start);
+        const std::size_t length = (end == std::string::npos ? name.size() : end) - start;
+        if (name.compare(start, length, "..") == 0 && length == 2) {
+            return false;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void ContentInstaller::MakeFolders(const std::string& path)
+{
+    const std::string normal = WithBackslashes(path);
+    for (std::size_t cut = normal.find('\\'); cut != std::string::npos; cut = normal.find('\\', cut + 1)) {
+        if (cut == 0) {
+            continue;
+        }
+        const std::string folder = normal.substr(0, cut);
+        if (!DirectoryExists(folder.c_str())) {
+            CreateDirectory(folder.c_str(), nullptr);
+        }
+    }
+}
+
+bool ContentInstaller::WriteEntry(const std::string& path, const EntryReader& data, bool folder)
+{
+    const std::string normal = WithBackslashes(path);
+    if (folder) {
+        MakeFolders(normal);
+        return true;
+    }
+    const std::string parent = ParentOf(normal);
+    if (!parent.empty() && !DirectoryExists(parent.c_str())) {
+        return false; // files go only into folders the archive (or the disk) provides
+    }
+    std::FILE* file = OpenFile(normal.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::vector<unsigned char> buffer(kChunk);
+    bool good = true;
+    for (;;) {
+        const long n = data(buffer.data(), buffer.size());
+        if (n < 0) {
+            good = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), file) != static_cast<std::size_t>(n)) {
+            good = false;
+            break;
+        }
+    }
+    good = std::fclose(file) == 0 && good;
+    if (!good) {
+        DeleteFile(normal.c_str());
+    }
+    return good;
+}
+
+bool ContentInstaller::WriteEntry(const std::string& path, const void* data, std::size_t size, bool folder)
+{
+    std::size_t offset = 0;
+    return WriteEntry(
+        path,
+        [&](void* buffer, std::size_t room) -> long {
+            const std::size_t n = std::min(room, size - offset);
+            std::memcpy(buffer, static_cast<const unsigned char*>(data) + offset, n);
+            offset += n;
+            return static_cast<long>(n);
+        },
+        folder);
+}
+
+ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const std::string& folder)
+{
+    ExtractResult result;
+    const std::string real = ResolvePath(archive, PathAccess::Read);
+    unzFile zip = unzOpen(real.c_str());
+    if (zip == nullptr) {
+        return result;
+    }
+    if (unzGoToFirstFile(zip) != UNZ_OK) {
+        unzClose(zip);
+        return result;
+    }
+    result.opened = true;
+    do {
+        unz_file_info info;
+        std::array<char, kMaxEntryName + 1> nameBuffer{};
+        if (unzGetCurrentFileInfo(zip, &info, nameBuffer.data(), kMaxEntryName, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            ++result.skipped;
+            continue;
+        }
+        const std::string name(nameBuffer.data());
+        if (info.size_filename > kMaxEntryName || name.size() != info.size_filename ||
+            !IsSafeEntryName(name)) {
+            ++result.skipped;
+            continue;
+        }
+        const std::string target = folder + "\\" + name;
+        if (!StaysInside(folder, target)) {
+            ++result.skipped;
+            continue;
+        }
+        const bool isFolder = info.compression_method == 0;
+        if (isFolder) {
+            WriteEntry(target, nullptr, 0, true);
+            ++result.folders;
+            continue;
+        }
+        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+            ++result.skipped;
+            continue;
+        }
+        // The entry's size as its header declares it; data that ends early or runs on is damaged.
+        const unsigned long long declared = info.uncompressed_size;
+        unsigned long long total = 0;
+        const bool written = WriteEntry(
+            target,
+            [&](void* buffer, std::size_t size) -> long {
+                const int n = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(size));
+                if (n < 0) {
+                    return -1;
+                }
+                total += static_cast<unsigned>(n);
+                if (n == 0 && total != declared) {
+                    return -1;
+                }
+                return total > declared ? -1 : n;
+            },
+            false);
+        const bool intact = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (written && !intact) {
+            DeleteFile(WithBackslashes(target).c_str()); // a checksum that does not match
+        }
+        if (written && intact) {
+            ++result.files;
+        } else {
+            ++result.skipped;
+        }
+    } while (unzGoToNextFile(zip) == UNZ_OK);
+    unzClose(zip);
+    return result;
+}

@@ -1,0 +1,50 @@
+// Unpacking fish kinds and scenes from ZIP archives (extension "fish" or "scene") into the content folders.
+// Archives are outside input: an entry is skipped when its name is absolute, carries a drive letter, holds a
+// ".." component, is longer than 255 bytes, or would land outside the destination through a link that is
+// already on disk. Entries are streamed in chunks, so a size an entry merely claims costs no memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// The part of `path` between its last "\" or "/" before its last "." and that "."; the whole path when it
+// has no "."; the text after the separator when the part before the "." is empty.
+std::string BaseName(const std::string& path);
+
+// What an extraction did, for the caller's log and the tests.
+struct ExtractResult {
+    bool opened = false; // the archive could be read as a ZIP file
+    int folders = 0;     // folder entries (stored without compression) handled
+    int files = 0;       // files written
+    int skipped = 0;     // entries left out: unsafe names, missing folders, unreadable or damaged data
+};
+
+// Fills up to `size` bytes of `buffer` with an entry's next bytes; returns how many (0 at its end) or -1
+// when its data is damaged.
+using EntryReader = std::function<long(void* buffer, std::size_t size)>;
+
+// The installer holds no data of its own; one is made for each installation.
+class ContentInstaller {
+public:
+    // Unpacks every entry of `archive` below `folder` (a content path such as "data\fish"): entries stored
+    // without compression are folder entries (only the folders along their path are made), the others are
+    // files, written only into folders that exist. Nothing happens when the archive cannot be opened.
+    ExtractResult ExtractArchive(const std::string& archive, const std::string& folder);
+
+    // With `folder`: MakeFolders(path). Otherwise creates or empties the file at `path` (its folders must
+    // exist) and writes what `data` gives; a file whose data turns out damaged is removed again. "/" in
+    // the path becomes "\"; a path starting with "\" gets a "." in front. True when the folders or the
+    // whole file were written.
+    bool WriteEntry(const std::string& path, const EntryReader& data, bool folder);
+    // The same for data held in memory.
+    bool WriteEntry(const std::string& path, const void* data, std::size_t size, bool folder);
+
+    // For every "\" (or "/") in `path`, creates the folder named by the text before it; folders that exist
+    // or cannot be made are passed over. A path ending in a separator thus makes its last folder too.
+    void MakeFolders(const std::string& path);
+};
+
+// True when `name` (a ZIP entry name) may be unpacked: not empty, at most 255 bytes, not absolute, no drive
+// letter, no ".." component.
+bool IsSafeEntryName(const std::string& name);

@@ -1,0 +1,83 @@
+// The installation flow.
+#include "ui/InstallContent.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "ui/ChooseFile.h"
+#include "ui/ContentInstaller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void MakeProgramFolderCurrent()
+{
+    SetCurrentDirectory(ProgramFolder().c_str());
+}
+
+bool UsableName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
+           name.find_first_of("\\/") == std::string::npos;
+}
+
+HBITMAP LoadPicture(const char* format, const std::string& name)
+{
+    char path[600];
+    std::snprintf(path, sizeof(path), format, name.c_str());
+    return static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+} // namespace
+
+bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config)
+{
+    MakeProgramFolderCurrent();
+    const std::string name = BaseName(archive);
+    if (!UsableName(name)) {
+        return false;
+    }
+    const bool fish = kind == ContentKind::Fish;
+    const bool installed = fish ? std::any_of(config.fishKindList.begin(), config.fishKindList.end(),
+                                              [&](const FishKind& k) { return k.name == name; })
+                                : std::any_of(config.sceneList.begin(), config.sceneList.end(),
+                                              [&](const SceneEntry& s) { return s.name == name; });
+    if (installed) {
+        return false;
+    }
+    {
+        ContentInstaller installer;
+        installer.ExtractArchive(archive, fish ? "data\\fish" : "data\\akw");
+    }
+    MakeProgramFolderCurrent();
+    if (fish) {
+        FishKind added;
+        added.name = name;
+        added.carriedValue = 1.0f;
+        added.count = 0;
+        added.picture = LoadPicture("data/fish/%s/fish.bmp", name);
+        config.fishKindList.push_back(std::move(added));
+    } else {
+        SceneEntry added;
+        added.name = name;
+        added.picture = LoadPicture("data/akw/%s/mini.bmp", name);
+        config.sceneList.push_back(std::move(added));
+    }
+    config.SaveConfigFile("config.cfg");
+    MakeProgramFolderCurrent();
+    return true;
+}
+
+bool InstallContent(ContentKind kind, HWND dialog, Configuration& config)
+{
+    const bool fish = kind == ContentKind::Fish;
+    std::string path;
+    const bool picked =
+        ChooseFile(fish ? "Add Fish" : "Add Scene", "", fish ? "fish" : "scene", path, true, dialog);
+    if (!picked) {
+        MakeProgramFolderCurrent();
+        return false;
+    }
+    return InstallArchive(kind, path, config);
+}

@@ -1,0 +1,332 @@
+// Installing fish kinds and scenes from archives the test writes with minizip's writer: the example kind,
+// installing twice, stored entries, hostile entry names, links on disk that point out of the destination,
+// sizes an entry only claims, and the user overlay of a read-only program folder.
+#include "config/Configuration.h"
+#include "platform/Files.h"
+#include "platform/Painter.h"
+#include "platform/fakedialog/FakeDialogs.h"
+#include "ui/ChooseFile.h"
+#include "ui/ContentInstaller.h"
+#include "ui/InstallContent.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string data;
+    bool stored = false;         // written without compression (a folder entry to the installer)
+    long long declaredSize = -1; // a size the header claims instead of the data's own
+};
+
+void WriteZip(const fs::path& path, const std::vector<Entry>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const Entry& e : entries) {
+        zip_fileinfo info{};
+        if (e.declaredSize < 0) {
+            ASSERT_EQ(zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          e.stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+                      ZIP_OK);
+            ASSERT_EQ(zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
+            ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+            continue;
+        }
+        // Raw deflated data with a header that claims another uncompressed size.
+        std::vector<unsigned char> packed(e.data.size() + 64);
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(e.data.data()));
+        z.avail_in = static_cast<uInt>(e.data.size());
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        ASSERT_EQ(zipOpenNewFileInZip2(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, packed.data(), static_cast<unsigned>(packed.size())), ZIP_OK);
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+        ASSERT_EQ(zipCloseFileInZipRaw(zip, static_cast<uLong>(e.declaredSize), crc), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ArchiveInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("aq_install_" + std::to_string(random()));
+        program = root / "program";
+        fs::create_directories(program / "data" / "fish");
+        fs::create_directories(program / "data" / "akw");
+        fs::create_directories(root / "archives");
+        previous = fs::current_path();
+        SetProgramFolder(program.string());
+        SetCurrentDirectory(program.c_str());
+        ClearPathCache();
+        InstallDialogBackend(std::make_unique<FakeDialogBackend>());
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::permissions(program, fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path Archive(const std::string& name, const std::vector<Entry>& entries)
+    {
+        const fs::path path = root / "archives" / name;
+        WriteZip(path, entries);
+        return path;
+    }
+
+    fs::path Guppy()
+    {
+        return Archive("Guppy.fish", {{"Guppy/", "", true},
+                                      {"Guppy/fish.bmp", std::string(300, 'b')},
+                                      {"Guppy/guppy.ob3", "skeleton"}});
+    }
+
+    fs::path root;
+    fs::path program;
+    fs::path previous;
+    Configuration config;
+};
+
+TEST(BaseNameTest, PartBeforeTheLastDot)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\a.b\\c.scene", "c"},
+        {"C:\\dir\\file.fish", "file"},
+        {"/home/u/Guppy.fish", "Guppy"},
+        {"Guppy.fish", "Guppy"},
+        {"noext", "noext"},
+        {"/x/.fish", ".fish"},
+        {"a/b.c.fish", "b.c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BaseName(c.path), c.name) << c.path;
+    }
+}
+
+TEST(EntryNameTest, UnsafeNamesAreRefused)
+{
+    struct Case {
+        std::string name;
+        bool safe;
+    } cases[] = {
+        {"Guppy/fish.bmp", true},
+        {"Guppy/", true},
+        {"a..b/c", true},
+        {"../x.txt", false},
+        {"/abs", false},
+        {"\\abs", false},
+        {"C:\\x", false},
+        {"c:x", false},
+        {"Guppy/../../x", false},
+        {"Guppy\\..\\x", false},
+        {"..", false},
+        {"", false},
+        {std::string(255, 'n'), true},
+        {std::string(256, 'n'), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+    }
+}
+
+TEST_F(ArchiveInstallTest, ExampleFishKindIsUnpackedListedAndSaved)
+{
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, Guppy().string(), config));
+    EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "fish.bmp"), std::string(300, 'b'));
+    EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "guppy.ob3"), "skeleton");
+    ASSERT_EQ(config.fishKindList.size(), 1u);
+    EXPECT_EQ(config.fishKindList[0].name, "Guppy");
+    EXPECT_EQ(config.fishKindList[0].count, 0);
+    EXPECT_FLOAT_EQ(config.fishKindList[0].carriedValue, 1.0f);
+    EXPECT_EQ(config.fishKindList[0].picture, nullptr) << "the example's fish.bmp is no image";
+
+    Configuration reloaded;
+    reloaded.LoadConfigFile("config.cfg");
+    ASSERT_EQ(reloaded.fishKindList.size(), 1u);
+    EXPECT_EQ(reloaded.fishKindList[0].name, "Guppy");
+    EXPECT_EQ(fs::current_path(), program);
+}
+
+TEST_F(ArchiveInstallTest, InstallingTheSameNameAgainDoesNothing)
+{
+    const fs::path archive = Guppy();
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    {
+        std::ofstream(program / "data" / "fish" / "Guppy" / "guppy.ob3") << "edited";
+    }
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(config.fishKindList.size(), 1u);
+    EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "guppy.ob3"), "edited") << "not unpacked again";
+}
+
+TEST_F(ArchiveInstallTest, SceneWithItsPictureGoesToTheSceneFolder)
+{
+    // A 1 x 1 BMP as mini.bmp: the new scene shows its picture at once.
+    const std::string bmp =
+        std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30) +
+        std::string(24, '\0') + std::string("\x10\x20\x30\0", 4);
+    const fs::path archive = Archive("Lagoon.scene", {{"Lagoon/", "", true}, {"Lagoon/mini.bmp", bmp}});
+    ASSERT_TRUE(InstallArchive(ContentKind::Scene, archive.string(), config));
+    EXPECT_TRUE(fs::exists(program / "data" / "akw" / "Lagoon" / "mini.bmp"));
+    ASSERT_EQ(config.sceneList.size(), 1u);
+    EXPECT_EQ(config.sceneList[0].name, "Lagoon");
+    EXPECT_NE(config.sceneList[0].picture, nullptr);
+    DeleteObject(config.sceneList[0].picture);
+}
+
+TEST_F(ArchiveInstallTest, StoredEntriesOnlyMakeFolders)
+{
+    const fs::path archive =
+        Archive("Plain.fish", {{"Plain/", "", true}, {"Plain/sub/fish.bmp", "stored data", true}});
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_TRUE(fs::is_directory(program / "data" / "fish" / "Plain" / "sub"));
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Plain" / "sub" / "fish.bmp"));
+}
+
+TEST_F(ArchiveInstallTest, EntriesThatWouldLeaveTheDestinationAreSkipped)
+{
+    fs::create_directories(root / "outside");
+    fs::create_directory_symlink(root / "outside", program / "data" / "fish" / "Escape");
+    const fs::path archive = Archive("Bad.fish", {
+                                                     {"Bad/", "", true},
+                                                     {"../x.txt", "parent"},
+                                                     {"../../y.txt", "grandparent"},
+                                                     {"/abs", "absolute"},
+                                                     {"C:\\x", "drive"},
+                                                     {"Bad/../../z.txt", "inner parent"},
+                                                     {"Escape/", "", true},
+                                                     {"Escape/w.txt", "through a link"},
+                                                     {"Bad/" + std::string(260, 'n'), "long"},
+                                                     {"Bad/kept.txt", "kept"},
+                                                 });
+    ContentInstaller installer;
+    const ExtractResult result = installer.ExtractArchive(archive.string(), "data\\fish");
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.files, 1);
+    EXPECT_EQ(Read(program / "data" / "fish" / "Bad" / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists(program / "data" / "x.txt"));
+    EXPECT_FALSE(fs::exists(program / "y.txt"));
+    EXPECT_FALSE(fs::exists(program / "data" / "z.txt"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    EXPECT_TRUE(fs::is_empty(root / "outside"));
+    for (const auto& entry : fs::recursive_directory_iterator(program)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name != "x.txt" && name != "y.txt" && name != "z.txt" && name != "w.txt" && name != "abs")
+            << entry.path();
+    }
+}
+
+TEST_F(ArchiveInstallTest, ClaimedSizesCostNoMemoryAndDamagedDataIsNotKept)
+{
+    const fs::path archive = Archive("Big.fish", {{"Big/", "", true},
+                                                  {"Big/huge.bin", "small content", false, 0xFFFFFFF0ll},
+                                                  {"Big/short.bin", "more than it claims", false, 4},
+                                                  {"Big/fine.bin", "fine"}});
+    ContentInstaller installer;
+    const ExtractResult result = installer.ExtractArchive(archive.string(), "data\\fish");
+    EXPECT_EQ(result.files, 1);
+    EXPECT_EQ(result.skipped, 2);
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Big" / "huge.bin"));
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Big" / "short.bin"));
+    EXPECT_EQ(Read(program / "data" / "fish" / "Big" / "fine.bin"), "fine");
+}
+
+TEST_F(ArchiveInstallTest, FilesWithoutTheirFolderAreNotWritten)
+{
+    const fs::path archive = Archive("Loose.fish", {{"Loose/a.txt", "no folder entry"}, {"b.txt", "top"}});
+    ContentInstaller installer;
+    const ExtractResult result = installer.ExtractArchive(archive.string(), "data\\fish");
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Loose"));
+    EXPECT_EQ(Read(program / "data" / "fish" / "b.txt"), "top");
+    EXPECT_EQ(result.skipped, 1);
+}
+
+TEST_F(ArchiveInstallTest, UnreadableArchiveStillAddsTheName)
+{
+    {
+        std::ofstream(root / "archives" / "Broken.fish") << "not a zip";
+    }
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, (root / "archives" / "Broken.fish").string(), config));
+    EXPECT_EQ(config.fishKindList.at(0).name, "Broken");
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Broken"));
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, (root / "archives" / "..fish").string(), config))
+        << "a name that cannot be a folder";
+}
+
+TEST_F(ArchiveInstallTest, ChosenArchiveIsInstalledAndCancelChangesNothing)
+{
+    const fs::path archive = Guppy();
+    FakeDialogs().fileAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(InstallFish(nullptr, config));
+    FakeDialogs().fileAnswers.push_back(std::vector<std::string>{archive.string()});
+    EXPECT_TRUE(InstallFish(nullptr, config));
+    ASSERT_EQ(FakeDialogs().fileRequests.size(), 2u);
+    const FileRequest& asked = FakeDialogs().fileRequests.back();
+    EXPECT_EQ(asked.title, "Add Fish");
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].first, "Plik (*.fish)");
+    EXPECT_EQ(asked.filters[0].second, "*.fish");
+    EXPECT_EQ(asked.initialName, "*.fish");
+    EXPECT_TRUE(asked.mustExist);
+    EXPECT_EQ(config.fishKindList.size(), 1u);
+
+    std::string name;
+    FakeDialogs().fileAnswers.push_back(std::vector<std::string>{"/music/Track One.mp3"});
+    ASSERT_TRUE(ChooseFile("Select miusic", "", "mp3", name, false));
+    EXPECT_EQ(name, "Track One.mp3");
+}
+
+TEST_F(ArchiveInstallTest, ReadOnlyProgramFolderInstallsIntoTheUserFolder)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const fs::path archive = Guppy();
+    const fs::path user = root / "user";
+    setenv("XDG_DATA_HOME", user.c_str(), 1);
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    ClearPathCache();
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(Read(user / "aquarium" / "data" / "fish" / "Guppy" / "guppy.ob3"), "skeleton");
+    EXPECT_TRUE(fs::exists(user / "aquarium" / "config.cfg"));
+    EXPECT_TRUE(FileExists("data/fish/Guppy/guppy.ob3")) << "found through the overlay";
+    unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
