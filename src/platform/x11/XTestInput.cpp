@@ -92,3 +92,56 @@ bool SynthesizeButton(unsigned button, bool press)
     XSync(d, False);
     return true;
 }
+
+namespace {
+
+void CollectMapped(Display* d, Window window, int width, int height, std::vector<std::uintptr_t>& found)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+            if (attributes.width == width && attributes.height == height) {
+                found.push_back(static_cast<std::uintptr_t>(children[i]));
+            }
+            CollectMapped(d, children[i], width, height, found);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+} // namespace
+
+std::vector<std::uintptr_t> FindMappedDescendants(std::uintptr_t window, int width, int height)
+{
+    std::vector<std::uintptr_t> found;
+    if (Display* d = TestDisplay()) {
+        XSync(d, False);
+        CollectMapped(d, static_cast<Window>(window), width, height, found);
+    }
+    return found;
+}
+
+std::uint32_t ReadWindowPixel(std::uintptr_t window, int x, int y)
+{
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return 0;
+    }
+    XSync(d, False);
+    XImage* image = XGetImage(d, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0;
+    }
+    const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}

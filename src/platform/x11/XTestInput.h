@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A mapped top-level X window of its own connection at (x, y, width, height); 0 without an X server.
 std::uintptr_t CreateTestParentWindow(int x, int y, int width, int height);
@@ -17,3 +18,9 @@ bool SynthesizeKeyPress(unsigned long keysym);
 bool SynthesizePointerMove(int x, int y);
 // Presses (or releases) pointer button 1 (left), 2 (middle) or 3 (right).
 bool SynthesizeButton(unsigned button, bool press);
+
+// The mapped windows below `window` (its children, their children, ...) that are width x height, parents
+// before their children.
+std::vector<std::uintptr_t> FindMappedDescendants(std::uintptr_t window, int width, int height);
+// The 0x00RRGGBB colour of one pixel of a mapped window; 0 when it cannot be read.
+std::uint32_t ReadWindowPixel(std::uintptr_t window, int x, int y);
