@@ -1,5 +1,6 @@
-// System services: thread priority, the shell's "open" verb, COM start-up, the platform version and run-time
-// library loading (the optional password libraries of the original platform are never present here).
+// System services: thread priority, the shell's "open" verb, COM start-up, the platform version, run-time
+// library loading (the optional password libraries of the original platform are never present here), the
+// process's command line and the signals that end it.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -63,3 +64,17 @@ HMODULE GetModuleHandle(LPCSTR name);
 HMODULE LoadLibrary(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
+
+// The process's arguments joined back into one command line, as the original platform hands it over: the
+// program path first, in double quotes when it holds a space, then the arguments separated by single spaces.
+// Read once from /proc/self/cmdline; the text lives for the whole process.
+LPCSTR GetCommandLine();
+// The joining rule of GetCommandLine.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// Makes SIGTERM and SIGINT end the program cleanly instead of killing it: the handler only notes the signal,
+// and the message queue, the next time it is asked for a message, sends WM_CLOSE to each of the program's
+// top-level windows (or posts WM_QUIT when there is none), so the normal shut-down releases everything.
+void InstallQuitSignalHandlers();
+// True once for every quit signal noted since the last call.
+bool TakeQuitSignal();

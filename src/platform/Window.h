@@ -148,6 +148,9 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
 
 // The arrow cursor for (nullptr, IDC_ARROW); null for any other resource.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+// The icon resource `name` (MAKEINTRESOURCE of its id, see res/SaverIcon.h) for a window class; null when
+// there is no such icon. Icons live for the whole process and are never destroyed.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 // SetCursor(nullptr) hides the system cursor over our windows, a cursor handle shows it again. Returns the
 // previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);

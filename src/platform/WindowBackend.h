@@ -22,6 +22,10 @@ struct NativeWindowSpec {
     RECT clientRect;                  // virtual-screen coordinates (ForeignChild: relative to the parent)
     std::uintptr_t foreignParent = 0; // ForeignChild only
     bool visible = true;
+    // The window's icon (its class's), 0xAARRGGBB top row first; null for none. Shown by captioned windows.
+    const std::uint32_t* iconPixels = nullptr;
+    int iconWidth = 0;
+    int iconHeight = 0;
 };
 
 // Receives what happens to native windows. The core implements it: every call turns into window messages.

@@ -4,6 +4,8 @@
 #include "platform/core/WindowSystem.h"
 
 #include "platform/PlatformDefaults.h"
+#include "platform/System.h"
+#include "res/SaverIcon.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +48,17 @@ std::string Lower(std::string_view text)
 
 // The arrow cursor is the only cursor resource; its handle is a fixed tag.
 const HCURSOR kArrowCursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(0xA5C0));
+// Icon handles carry their resource id in the low 16 bits.
+constexpr std::uintptr_t kIconTag = 0xA51C0000;
+
+const IconImage* IconOf(HICON icon)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(icon);
+    if ((value & ~std::uintptr_t{0xFFFF}) != kIconTag) {
+        return nullptr;
+    }
+    return FindResourceIcon(static_cast<UINT>(value & 0xFFFF));
+}
 
 bool InRange(UINT message, UINT first, UINT last)
 {
@@ -166,6 +179,11 @@ public:
         NativeWindowSpec spec;
         spec.title = record->title;
         spec.visible = (style & WS_VISIBLE) != 0;
+        if (const IconImage* icon = IconOf(cls->second.info.hIcon)) {
+            spec.iconPixels = icon->pixels;
+            spec.iconWidth = icon->width;
+            spec.iconHeight = icon->height;
+        }
         const RECT frame = WindowFrameFor(style);
         RECT client{x + frame.left, y + frame.top, x + width - frame.right, y + height - frame.bottom};
         if (client.right < client.left) {
@@ -535,6 +553,9 @@ public:
 
     void CollectNativeEvents()
     {
+        if (TakeQuitSignal()) {
+            CloseForQuitSignal();
+        }
         if (!backend_ && windows_.empty()) {
             return;
         }
@@ -549,6 +570,21 @@ public:
             }
         }
         PollForeignParents();
+    }
+
+    // A quit signal closes the program as its user would: every top-level window gets WM_CLOSE.
+    void CloseForQuitSignal()
+    {
+        bool any = false;
+        for (auto& [handle, record] : windows_) {
+            if (!record->destroying && record->parent == nullptr) {
+                Post(handle, WM_CLOSE, 0, 0);
+                any = true;
+            }
+        }
+        if (!any) {
+            PostQuit(0);
+        }
     }
 
     void PollForeignParents()
@@ -1187,6 +1223,15 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value)
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
 {
     return instance == nullptr && name == IDC_ARROW ? kArrowCursor : nullptr;
+}
+
+HICON LoadIcon(HINSTANCE /*instance*/, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name)) {
+        return nullptr;
+    }
+    const auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
+    return FindResourceIcon(id) != nullptr ? reinterpret_cast<HICON>(kIconTag | id) : nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

@@ -196,6 +196,7 @@ public:
             if (w.window == nullptr) {
                 return 0;
             }
+            SetIcon(w.window, spec);
         }
         const std::uint64_t id = SDL_GetWindowID(w.window);
         windows_[id] = w;
@@ -400,6 +401,20 @@ private:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
+
+    static void SetIcon(SDL_Window* window, const NativeWindowSpec& spec)
+    {
+        if (spec.iconPixels == nullptr) {
+            return;
+        }
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(spec.iconPixels),
+                                                               spec.iconWidth, spec.iconHeight, 32,
+                                                               spec.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon != nullptr) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
     }
 
     // SDL selects no input on a window it did not make; ask SDL's own connection for the events.

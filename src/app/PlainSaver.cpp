@@ -1,0 +1,46 @@
+// The plain body: one colour for all screens, moving round the hues once a minute.
+#include "app/PlainSaver.h"
+
+#include "res/StringTable.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kCycleSeconds = 60.0f;
+
+DWORD Channel(float phase, float offset)
+{
+    const float wave =
+        0.5f + 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * (phase / kCycleSeconds + offset));
+    return static_cast<DWORD>(std::lround(40.0f + 120.0f * wave));
+}
+
+} // namespace
+
+PlainSaver::PlainSaver()
+{
+    if (const char* name = FindResourceString(1)) {
+        SetWindowTitle(name);
+    }
+    useDepthBuffer_ = true;
+}
+
+HRESULT PlainSaver::AdvanceFrame()
+{
+    phase_ = std::fmod(phase_ + ElapsedTime(), kCycleSeconds);
+    return S_OK;
+}
+
+HRESULT PlainSaver::DrawFrame()
+{
+    IDirect3DDevice9* device = CurrentDevice();
+    const D3DCOLOR colour =
+        D3DCOLOR_XRGB(Channel(phase_, 0.0f) / 3, Channel(phase_, 0.33f), Channel(phase_, 0.66f));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
+    if (SUCCEEDED(device->BeginScene())) {
+        device->EndScene();
+    }
+    return S_OK;
+}

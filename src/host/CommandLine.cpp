@@ -1,0 +1,175 @@
+// The command-line rules.
+#include "host/CommandLine.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsLetter(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the program name ends: past its closing quote, or past the first space.
+std::size_t SkipProgramName(std::string_view text)
+{
+    std::size_t p = 0;
+    if (!text.empty() && text[0] == '"') {
+        p = text.find('"', 1);
+        return p == std::string_view::npos ? text.size() : p + 1;
+    }
+    p = text.find(' ');
+    return p == std::string_view::npos ? text.size() : p + 1;
+}
+
+std::size_t TokenEnd(std::string_view text, std::size_t p)
+{
+    while (p < text.size() && !IsSpace(text[p])) {
+        ++p;
+    }
+    return p;
+}
+
+// A protocol option starts a token with two dashes, or with one dash and two letters.
+bool IsProtocolOption(std::string_view text, std::size_t p)
+{
+    if (text[p] != '-' || (p > 0 && !IsSpace(text[p - 1]))) {
+        return false;
+    }
+    if (p + 1 < text.size() && text[p + 1] == '-') {
+        return true;
+    }
+    return p + 2 < text.size() && IsLetter(text[p + 1]) && IsLetter(text[p + 2]);
+}
+
+// The first run of decimal digits from p on (the rest of the text), or 0.
+std::uintptr_t NumberAfter(std::string_view text, std::size_t p)
+{
+    while (p < text.size() && !IsDigit(text[p])) {
+        ++p;
+    }
+    std::uintptr_t value = 0;
+    while (p < text.size() && IsDigit(text[p])) {
+        value = value * 10 + static_cast<std::uintptr_t>(text[p] - '0');
+        ++p;
+    }
+    return value;
+}
+
+SaverMode ModeOfLetter(char letter)
+{
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'A':
+        return SaverMode::ChangePassword;
+    case 'C':
+        return SaverMode::Configure;
+    case 'P':
+        return SaverMode::Preview;
+    case 'T':
+        return SaverMode::WindowedTest;
+    default:
+        return SaverMode::FullScreen;
+    }
+}
+
+} // namespace
+
+std::uintptr_t ParseWindowId(std::string_view text)
+{
+    if (text.empty() || text.size() > 24) {
+        return 0;
+    }
+    const std::string s(text);
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    for (std::size_t i = hex ? 2 : 0; i < s.size(); ++i) {
+        if (hex ? std::isxdigit(static_cast<unsigned char>(s[i])) == 0 : !IsDigit(s[i])) {
+            return 0;
+        }
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(s.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || value > UINTPTR_MAX) {
+        return 0;
+    }
+    return static_cast<std::uintptr_t>(value);
+}
+
+SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscreensaverWindow)
+{
+    SaverCommandLine result;
+    bool switchFound = false;
+    bool root = false;
+    std::uintptr_t windowId = 0;
+    std::size_t p = SkipProgramName(text);
+    while (p < text.size()) {
+        const std::size_t q = text.find_first_of("/-", p);
+        if (q == std::string_view::npos) {
+            break;
+        }
+        if (IsProtocolOption(text, q)) {
+            const std::size_t end = TokenEnd(text, q);
+            std::string_view name = text.substr(q, end - q);
+            name.remove_prefix(name.size() > 1 && name[1] == '-' ? 2 : 1);
+            p = end;
+            if (name == "root") {
+                root = true;
+            } else if (name == "fps") {
+                result.showFrameRate = true;
+            } else if (name == "window-id") {
+                std::size_t a = p;
+                while (a < text.size() && IsSpace(text[a])) {
+                    ++a;
+                }
+                const std::size_t aEnd = TokenEnd(text, a);
+                const std::uintptr_t id = ParseWindowId(text.substr(a, aEnd - a));
+                if (id == 0) {
+                    result.ignored.emplace_back(text.substr(q, aEnd - q));
+                } else {
+                    windowId = id;
+                }
+                p = aEnd;
+            } else {
+                result.ignored.emplace_back(text.substr(q, end - q));
+            }
+            continue;
+        }
+        if (switchFound) {
+            // After the switch only protocol options are looked for.
+            p = TokenEnd(text, q);
+            continue;
+        }
+        switchFound = true;
+        const char letter = q + 1 < text.size() ? text[q + 1] : '\0';
+        result.mode = ModeOfLetter(letter);
+        if (result.mode == SaverMode::ChangePassword || result.mode == SaverMode::Configure ||
+            result.mode == SaverMode::Preview) {
+            result.parent = NumberAfter(text, q + 2 <= text.size() ? q + 2 : text.size());
+        }
+        p = TokenEnd(text, q);
+    }
+    if (switchFound) {
+        return result;
+    }
+    const std::uintptr_t environmentWindow =
+        xscreensaverWindow != nullptr ? ParseWindowId(xscreensaverWindow) : 0;
+    if (windowId != 0) {
+        result.mode = SaverMode::Preview;
+        result.parent = windowId;
+    } else if (root || environmentWindow != 0) {
+        result.mode = SaverMode::FullScreen;
+        result.rootWindow = environmentWindow;
+    }
+    return result;
+}

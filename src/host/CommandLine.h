@@ -1,0 +1,35 @@
+// The saver's command line: the Windows screensaver switches (/s, /c, /p N, /a, /t, -x ...) and, on top of
+// them, the options of the XScreenSaver hack protocol (-root, -window-id ID, -fps, with one or two dashes).
+#pragma once
+
+#include "host/SaverMode.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SaverCommandLine {
+    SaverMode mode = SaverMode::Configure;
+    // The number after /a, /c or /p, or the id of -window-id (an X11 window id); 0 when none.
+    std::uintptr_t parent = 0;
+    // The window to draw full screen into: XSCREENSAVER_WINDOW with -root or without any switch; 0 when the
+    // saver makes its own windows.
+    std::uintptr_t rootWindow = 0;
+    bool showFrameRate = false;
+    // Options that are neither a switch nor a protocol option, and protocol options with a bad argument.
+    std::vector<std::string> ignored;
+};
+
+// Parses a whole command line (the program path first, in double quotes when it holds spaces).
+// xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null when it is not set.
+//
+// The first switch character ('/' or '-') outside a protocol option decides the mode by the letter after
+// it (A ChangePassword, C Configure, P Preview, T WindowedTest, anything else FullScreen); for A, C and P the
+// first run of digits after the letter is the parent. A token of two or more dashes or of a dash and two
+// letters is a protocol option, never a switch: -root, -window-id ID (Preview into ID) and -fps are
+// understood, others are ignored. Without any switch or protocol mode the result is Configure.
+SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscreensaverWindow);
+
+// An X11 window id in hexadecimal ("0x1c00007") or decimal; 0 for anything else.
+std::uintptr_t ParseWindowId(std::string_view text);

@@ -1,0 +1,317 @@
+// SaverHost: the saver loop, the render units (one device per screen), the frame step over all screens with
+// lost devices, the frame-rate text and the release of every device.
+#include "host/SaverHost.h"
+
+#include "host/FrameTimer.h"
+
+#include "platform/Clock.h"
+#include "platform/Monitors.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* DepthFormatName(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_D16:
+        return " (D16)";
+    case D3DFMT_D15S1:
+        return " (D15S1)";
+    case D3DFMT_D24X8:
+        return " (D24X8)";
+    case D3DFMT_D24S8:
+        return " (D24S8)";
+    case D3DFMT_D24X4S4:
+        return " (D24X4S4)";
+    case D3DFMT_D32:
+        return " (D32)";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+HRESULT SaverHost::RunSaver()
+{
+    LoadPasswordSupport();
+    FrameTimer(TimerCommand::Start);
+    if (!errorSet_) {
+        // A failure here is shown once, by Run.
+        const HRESULT hr = InitialiseScene();
+        if (FAILED(hr)) {
+            return hr;
+        }
+        CreateRenderUnits();
+    }
+    if (mode_ == SaverMode::FullScreen) {
+        SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, nullptr, 0);
+    }
+    MSG msg;
+    for (;;) {
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else {
+            Sleep(10);
+            if (errorSet_) {
+                ErrorFrameStep();
+            } else {
+                RenderFrameStep();
+            }
+        }
+    }
+    return S_OK;
+}
+
+HRESULT SaverHost::CreateRenderUnits()
+{
+    const bool intoOneWindow = mode_ != SaverMode::FullScreen || rootWindow_ != 0;
+    if (!intoOneWindow) {
+        windowed_ = false;
+        for (int m = 0; m < monitorCount_ && unitCount_ < kMaxRenderUnits; ++m) {
+            SaverMonitor& monitor = monitors_[static_cast<std::size_t>(m)];
+            AdapterInfo* adapter = Adapter(monitor.adapterOrdinal);
+            if (adapter == nullptr) {
+                continue;
+            }
+            if (adapter->disableHardware && !adapter->swUsable) {
+                adapter->leaveBlack = true;
+            }
+            if (adapter->leaveBlack || adapter->deviceTypeCount == 0) {
+                continue;
+            }
+            adapter->window = monitor.window;
+            RenderUnit& unit = units_[static_cast<std::size_t>(unitCount_)];
+            unit = RenderUnit{};
+            unit.adapterOrdinal = static_cast<UINT>(monitor.adapterOrdinal);
+            if (FAILED(CreateFullScreenDevice(unit))) {
+                unit = RenderUnit{};
+                RecordError(SAVER_E_CREATEDEVICEFAILED);
+                continue;
+            }
+            ++unitCount_;
+        }
+    } else {
+        windowed_ = true;
+        GetClientRect(mainWindow_, &renderRect_);
+        screenRect_ = renderRect_;
+        const int ordinal = PickBestAdapter();
+        AdapterInfo* adapter = Adapter(ordinal);
+        if (adapter == nullptr) {
+            RecordError(SAVER_E_CREATEDEVICEFAILED);
+        } else {
+            adapter->window = mainWindow_;
+            RenderUnit& unit = units_[0];
+            unit = RenderUnit{};
+            unit.adapterOrdinal = static_cast<UINT>(ordinal);
+            unit.monitorIndex = static_cast<UINT>(std::max(adapter->monitorIndex, 0));
+            if (FAILED(CreateWindowedDevice(unit))) {
+                unit = RenderUnit{};
+                RecordError(mode_ == SaverMode::Preview ? SAVER_E_NOPREVIEW : SAVER_E_CREATEDEVICEFAILED);
+            } else {
+                unitCount_ = 1;
+            }
+        }
+    }
+    for (int m = 0; m < monitorCount_; ++m) {
+        SaverMonitor& monitor = monitors_[static_cast<std::size_t>(m)];
+        MONITORINFO info;
+        info.cbSize = sizeof(MONITORINFO);
+        if (monitor.monitor != nullptr && monitorApi_.getMonitorInfo(monitor.monitor, &info)) {
+            monitor.rect = info.rcMonitor;
+        }
+        if (!intoOneWindow && monitor.window != nullptr) {
+            const RECT& r = monitor.rect;
+            SetWindowPos(monitor.window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOACTIVATE);
+        }
+    }
+    if (!intoOneWindow) {
+        renderRect_ = RECT{};
+        for (int i = 0; i < unitCount_; ++i) {
+            const RECT& r = monitors_[units_[static_cast<std::size_t>(i)].monitorIndex].rect;
+            if (i == 0) {
+                renderRect_ = r;
+            } else {
+                renderRect_.left = std::min(renderRect_.left, r.left);
+                renderRect_.top = std::min(renderRect_.top, r.top);
+                renderRect_.right = std::max(renderRect_.right, r.right);
+                renderRect_.bottom = std::max(renderRect_.bottom, r.bottom);
+            }
+        }
+    }
+    if (!errorSet_) {
+        for (int i = 0; i < unitCount_; ++i) {
+            RenderUnit& unit = units_[static_cast<std::size_t>(i)];
+            SelectUnit(i);
+            if (FAILED(CreateDeviceResources())) {
+                RecordError(SAVER_E_INITDEVICEOBJECTSFAILED);
+                continue;
+            }
+            unit.resourcesCreated = true;
+            if (FAILED(RestoreDeviceResources())) {
+                RecordError(SAVER_E_INITDEVICEOBJECTSFAILED);
+                continue;
+            }
+            unit.resourcesRestored = true;
+        }
+        BuildDeviceTexts();
+    }
+    return S_OK;
+}
+
+void SaverHost::SelectUnit(int index)
+{
+    RenderUnit& unit = units_[static_cast<std::size_t>(index)];
+    device_ = unit.device;
+    if (!windowed_) {
+        screenRect_ = monitors_[unit.monitorIndex].rect;
+    }
+    frameText_ = unit.frameText;
+    OnScreenSelected(index);
+}
+
+HRESULT SaverHost::ResetUnit(RenderUnit& unit)
+{
+    if (unit.resourcesRestored) {
+        ReleaseDeviceResources();
+        unit.resourcesRestored = false;
+    }
+    if (FAILED(unit.device->Reset(&unit.presentParameters))) {
+        return E_FAIL;
+    }
+    if (FAILED(RestoreDeviceResources())) {
+        return E_FAIL;
+    }
+    unit.resourcesRestored = true;
+    return S_OK;
+}
+
+void SaverHost::FollowWindowSize(RenderUnit& unit)
+{
+    // A windowed device draws the whole window: when the window was resized (a preview parent that grew),
+    // its back buffer is made again at the new size.
+    RECT client;
+    if (!GetClientRect(mainWindow_, &client) || client.right <= 0 || client.bottom <= 0) {
+        return;
+    }
+    renderRect_ = client;
+    screenRect_ = client;
+    if (static_cast<UINT>(client.right) == unit.presentParameters.BackBufferWidth &&
+        static_cast<UINT>(client.bottom) == unit.presentParameters.BackBufferHeight) {
+        return;
+    }
+    unit.presentParameters.BackBufferWidth = 0;
+    unit.presentParameters.BackBufferHeight = 0;
+    if (FAILED(ResetUnit(unit))) {
+        errorSet_ = true;
+    }
+}
+
+void SaverHost::RenderFrameStep()
+{
+    elapsedTime_ = static_cast<float>(FrameTimer(TimerCommand::SinceLast));
+    AdvanceFrame();
+    UpdateFrameRate();
+    for (int i = 0; i < unitCount_; ++i) {
+        SelectUnit(i);
+        RenderUnit& unit = units_[static_cast<std::size_t>(i)];
+        if (unit.device == nullptr) {
+            continue;
+        }
+        const HRESULT level = unit.device->TestCooperativeLevel();
+        if (level == D3DERR_DEVICELOST) {
+            return; // nothing is drawn or presented until the device can be reset
+        }
+        if (level == D3DERR_DEVICENOTRESET) {
+            AdapterInfo* adapter = Adapter(static_cast<int>(unit.adapterOrdinal));
+            if (windowed_ && adapter != nullptr) {
+                direct3d_->GetAdapterDisplayMode(unit.adapterOrdinal, &adapter->desktopMode);
+            }
+            if (FAILED(ResetUnit(unit))) {
+                errorSet_ = true;
+            }
+        } else if (windowed_) {
+            FollowWindowSize(unit);
+        }
+        DrawFrame();
+    }
+    for (int i = 0; i < unitCount_; ++i) {
+        SelectUnit(i);
+        if (device_ != nullptr) {
+            device_->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
+void SaverHost::UpdateFrameRate()
+{
+    ++framesCounted_;
+    const double now = FrameTimer(TimerCommand::Now);
+    if (now - lastFrameRateTime_ <= 1.0) {
+        return;
+    }
+    framesPerSecond_ = static_cast<float>(framesCounted_ / (now - lastFrameRateTime_));
+    lastFrameRateTime_ = now;
+    framesCounted_ = 0;
+    for (int i = 0; i < unitCount_; ++i) {
+        RenderUnit& unit = units_[static_cast<std::size_t>(i)];
+        const AdapterInfo* adapter = Adapter(static_cast<int>(unit.adapterOrdinal));
+        if (adapter == nullptr) {
+            continue;
+        }
+        D3DDISPLAYMODE mode = adapter->desktopMode;
+        if (unit.device != nullptr) {
+            unit.device->GetDisplayMode(0, &mode);
+        }
+        int written = std::snprintf(unit.frameText.data(), unit.frameText.size(), "%.02f fps (%dx%dx%d)",
+                                    static_cast<double>(framesPerSecond_), static_cast<int>(mode.Width),
+                                    static_cast<int>(mode.Height), mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16);
+        const DeviceTypeInfo& type = adapter->deviceTypes[static_cast<std::size_t>(
+            std::clamp(adapter->selectedDeviceType, 0, kMaxDeviceTypes - 1))];
+        if (useDepthBuffer_ && written > 0 && type.selectedMode >= 0 && type.selectedMode < type.modeCount) {
+            const auto at = static_cast<std::size_t>(std::min<int>(written, kFrameTextSize - 1));
+            std::snprintf(
+                unit.frameText.data() + at, unit.frameText.size() - at, "%s",
+                DepthFormatName(type.modes[static_cast<std::size_t>(type.selectedMode)].depthStencilFormat));
+        }
+    }
+}
+
+void SaverHost::ReleaseUnitDevice(RenderUnit& unit)
+{
+    if (unit.device != nullptr) {
+        unit.device->Release();
+        unit.device = nullptr;
+    }
+}
+
+void SaverHost::ReleaseAllDevices()
+{
+    for (int i = 0; i < unitCount_; ++i) {
+        RenderUnit& unit = units_[static_cast<std::size_t>(i)];
+        SelectUnit(i);
+        if (unit.resourcesRestored) {
+            ReleaseDeviceResources();
+            unit.resourcesRestored = false;
+        }
+        if (unit.resourcesCreated) {
+            DestroyDeviceResources();
+            unit.resourcesCreated = false;
+        }
+        ReleaseUnitDevice(unit);
+    }
+    device_ = nullptr;
+    unitCount_ = 0;
+    if (direct3d_ != nullptr) {
+        direct3d_->Release();
+        direct3d_ = nullptr;
+    }
+}

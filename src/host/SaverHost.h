@@ -1,0 +1,220 @@
+// SaverHost: the reusable base of the screensaver. It takes the mode from the command line, makes the saver
+// windows on the monitors, builds the adapter and device lists, creates one device per screen, runs the
+// frame loop over all screens (with lost devices and an error display) and ends the saver on the input that
+// means the user is back. An application derives from it and overrides the virtual operations below; the
+// host's own versions do nothing and succeed unless a comment says otherwise.
+//
+// Life of one object: construct (sets the current host) -> Setup -> Run -> destroy. One thread.
+#pragma once
+
+#include "host/DeviceLists.h"
+#include "host/MonitorApi.h"
+#include "host/SaverMode.h"
+
+#include "platform/D3D9.h"
+#include "platform/Messages.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+inline constexpr int kMaxRenderUnits = 9;
+inline constexpr int kFrameTextSize = 42;
+inline constexpr int kErrorTextSize = 400;
+inline constexpr WORD kSaverIconId = 101;
+inline constexpr const char* kSaverWindowClass = "AquariumSaverWndClass";
+
+// One rendered screen: its adapter, its device and what is made on it.
+struct RenderUnit {
+    UINT adapterOrdinal = 0;
+    UINT monitorIndex = 0;
+    D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
+    DWORD behaviourFlags = 0;
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS presentParameters{}; // kept for Reset
+    bool resourcesCreated = false;
+    bool resourcesRestored = false;
+    std::array<char, kFrameTextSize> frameText{}; // "%.02f fps (%dx%dx%d)" and the depth format
+};
+
+class SaverHost {
+public:
+    SaverHost();
+    virtual ~SaverHost();
+    SaverHost(const SaverHost&) = delete;
+    SaverHost& operator=(const SaverHost&) = delete;
+
+    // The host object the window procedure forwards to: the most recently constructed live one.
+    static SaverHost* Current();
+
+    // ---- the virtual operations, in the order of the table
+
+    // Mode, monitors, windows, the preview's half-second wait, the Direct3D object and the device lists,
+    // then LoadSettings. Always succeeds: failures are recorded in the error flag and code.
+    virtual HRESULT Setup(HINSTANCE instance);
+    // The mode's work (settings dialog, saver loop or password change); frees the adapter records and the
+    // Direct3D object; answers 0.
+    virtual HRESULT Run();
+    virtual HRESULT ShowSettingsDialog();
+    virtual HRESULT LoadSettings();
+    // Paints the error box of the window's monitor and blacks out the rest of the monitor.
+    virtual void PaintErrorBox(HWND window, HDC dc);
+    // The host's message handling; an override calls it for the messages it does not take.
+    virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void BuildDeviceTexts();
+    // Counts the frame; about once a second the frames per second and every unit's frame text.
+    virtual void UpdateFrameRate();
+    // The string-table text of a result code into buffer; false when the code has no text of its own.
+    virtual bool LookupErrorText(HRESULT code, char* buffer, int size);
+    // Called whenever render unit `unit` becomes current.
+    virtual void OnScreenSelected(int unit);
+    virtual HRESULT PrepareEnumeration();
+    // Whether a device with these capabilities, vertex processing and format is acceptable; 0 accepts.
+    virtual HRESULT AcceptDevice(const D3DCAPS9& caps, DWORD behaviourFlags, D3DFORMAT format);
+    // Called after a full-screen device was created; a failure releases it again.
+    virtual HRESULT OnDeviceCreated(IDirect3DDevice9* device);
+    // Called once before the render units are made; a failure is shown and ends the saver loop.
+    virtual HRESULT InitialiseScene();
+    // Per current device: once-per-device resources, then the restorable ones (made again after a reset).
+    virtual HRESULT CreateDeviceResources();
+    virtual HRESULT RestoreDeviceResources();
+    // Once per frame for all screens, before any is drawn.
+    virtual HRESULT AdvanceFrame();
+    // Draws the current screen on the current device.
+    virtual HRESULT DrawFrame();
+    virtual HRESULT ReleaseDeviceResources();
+    virtual HRESULT DestroyDeviceResources();
+    // Called by ShutDown, after every device was released.
+    virtual HRESULT FinalShutdown();
+
+    // ---- start-up (the entry point and tests call these)
+
+    // Mode from a whole command line; also sets the parent window, the window to draw into, the frame-text
+    // flag, and warns on standard error about ignored options.
+    SaverMode ParseCommandLine(const char* text);
+    void ShowError(HRESULT code);
+    void ChangeSystemPassword();
+
+    // ---- monitors, windows and input
+
+    void EnumerateMonitors();
+    HRESULT CreateSaverWindows();
+    void UserIsBack();
+    // Releases everything and posts WM_QUIT; safe to run more than once.
+    void ShutDown();
+
+    // ---- device lists and selection
+
+    HRESULT BuildDeviceLists();
+    // The depth-stencil format for a back-buffer format, or false when none fits the depth limits.
+    bool FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT* depthStencil);
+    HRESULT CreateFullScreenDevice(RenderUnit& unit);
+    HRESULT CreateWindowedDevice(RenderUnit& unit);
+    // The adapter for windowed rendering: the first monitor's with usable hardware, else the last one's with
+    // a usable software device, else -1.
+    int PickBestAdapter();
+
+    // ---- the frame loop
+
+    HRESULT RunSaver();
+    HRESULT CreateRenderUnits();
+    void SelectUnit(int index);
+    void RenderFrameStep();
+    void ErrorFrameStep();
+    void ReleaseAllDevices();
+
+    // ---- state the application and the display settings read and change
+
+    SaverMode Mode() const { return mode_; }
+    void SetMode(SaverMode mode) { mode_ = mode; }
+    HWND MainWindow() const { return mainWindow_; }
+    HWND ParentWindow() const { return parentWindow_; }
+    HINSTANCE Instance() const { return instance_; }
+    bool HasError() const { return errorSet_; }
+    HRESULT ErrorCode() const { return errorCode_; }
+    // Records a failure (the first one's code is kept only until another is recorded, as the loop shows the
+    // latest); the error display takes over from the next frame step.
+    void RecordError(HRESULT code);
+    const char* ErrorText() const { return errorText_.data(); }
+    const std::string& WindowTitle() const { return windowTitle_; }
+    void SetWindowTitle(const std::string& title) { windowTitle_ = title; }
+    bool Windowed() const { return windowed_; }
+    bool ShowFrameRate() const { return showFrameRate_; }
+    std::uintptr_t RootWindow() const { return rootWindow_; }
+
+    int MonitorCount() const { return monitorCount_; }
+    SaverMonitor& Monitor(int index) { return monitors_[index]; }
+    int AdapterCount() const { return adapterCount_; }
+    // Null for an ordinal without a record.
+    AdapterInfo* Adapter(int ordinal);
+    bool AllScreensSame() const { return allScreensSame_; }
+    void SetAllScreensSame(bool same) { allScreensSame_ = same; }
+    int RenderUnitCount() const { return unitCount_; }
+    RenderUnit& Unit(int index) { return units_[index]; }
+    IDirect3D9* Direct3D() const { return direct3d_; }
+    IDirect3DDevice9* CurrentDevice() const { return device_; }
+    const RECT& RenderRect() const { return renderRect_; }
+    const RECT& CurrentScreenRect() const { return screenRect_; }
+    float ElapsedTime() const { return elapsedTime_; }
+    float FramesPerSecond() const { return framesPerSecond_; }
+    const char* FrameText() const { return frameText_.data(); }
+
+protected:
+    bool useDepthBuffer_ = false;
+    DWORD minDepthBits_ = 16;
+    DWORD minStencilBits_ = 0;
+
+private:
+    static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void CollectModes(UINT ordinal, AdapterInfo& adapter,
+                      std::array<DisplayModeInfo, kMaxCollectedModes>& modes, int& modeCount,
+                      std::array<D3DFORMAT, kMaxAdapterFormats>& formats, int& formatCount);
+    bool ChooseVertexProcessing(const D3DCAPS9& caps, D3DFORMAT format, DWORD* behaviourFlags);
+    HRESULT CreateDeviceWithMode(RenderUnit& unit, AdapterInfo& adapter, DeviceTypeInfo& type);
+    int ChooseDefaultMode(const AdapterInfo& adapter, const DeviceTypeInfo& type) const;
+    void PasswordCheck();
+    void ReleaseUnitDevice(RenderUnit& unit);
+    HRESULT ResetUnit(RenderUnit& unit);
+    void FollowWindowSize(RenderUnit& unit);
+    RECT ErrorBounds(const SaverMonitor& monitor) const;
+    void LoadPasswordSupport();
+
+    SaverMode mode_ = SaverMode::Unset;
+    HWND parentWindow_ = nullptr;
+    std::uintptr_t rootWindow_ = 0;
+    HINSTANCE instance_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    bool errorSet_ = false;
+    HRESULT errorCode_ = S_OK;
+    std::array<char, kErrorTextSize> errorText_{};
+    std::string windowTitle_ = "Screen Saver";
+    bool showFrameRate_ = false;
+
+    MonitorApi monitorApi_;
+    std::array<SaverMonitor, kMaxMonitors> monitors_{};
+    int monitorCount_ = 0;
+    std::array<std::unique_ptr<AdapterInfo>, kMaxAdapters> adapters_{};
+    int adapterCount_ = 0;
+    bool allScreensSame_ = false;
+    std::array<RenderUnit, kMaxRenderUnits> units_{};
+    int unitCount_ = 0;
+    IDirect3D9* direct3d_ = nullptr;
+    IDirect3DDevice9* device_ = nullptr;
+    bool windowed_ = false;
+    RECT renderRect_;
+    RECT screenRect_;
+    float elapsedTime_ = 0.0f;
+    float framesPerSecond_ = 0.0f;
+    std::array<char, kFrameTextSize> frameText_{};
+    int framesCounted_ = 0;
+    double lastFrameRateTime_ = 0.0;
+
+    bool win9x_ = false;
+    HMODULE passwordLibrary_ = nullptr;
+    BOOL (*verifyPassword_)(HWND) = nullptr;
+    bool checkingPassword_ = false;
+    bool previewWaiting_ = false;
+    bool errorClockStarted_ = false;
+    DWORD lastErrorStepMs_ = 0;
+};
