@@ -40,20 +40,28 @@ function(aq_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# aq_add_gtest(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...])
+# aq_add_gtest(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...]
+#              [RESOURCE_LOCK <resource>...] [PROPERTIES <property> <value>...])
 # One GoogleTest executable; its tests are discovered when ctest runs and carry the given labels
-# (unit, gl, audio, ui, e2e).
+# (unit, gl, audio, ui, e2e). Tests that drive the one shared X server (pointer, focus, windows) take
+# RESOURCE_LOCK xserver, so ctest -j never runs two of them at once; PROPERTIES adds any other test
+# properties. Tests include the shared helpers of tests/support as "support/...".
 function(aq_add_gtest name)
-  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;ENV;RESOURCE_LOCK;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE aq_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE AQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              AQ_PROGRAM_DIR="${AQ_PROGRAM_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  set(extra_properties ${T_PROPERTIES})
+  if(T_RESOURCE_LOCK)
+    list(APPEND extra_properties RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENV}")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENV}" ${extra_properties})
 endfunction()
 
 # aq_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <dir>)

@@ -27,6 +27,26 @@ PlainSaver::PlainSaver()
     useDepthBuffer_ = true;
 }
 
+LRESULT PlainSaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            UserIsBack();
+        }
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        return 0;
+    default:
+        break;
+    }
+    return SaverHost::HandleWindowMessage(window, message, wParam, lParam);
+}
+
 HRESULT PlainSaver::AdvanceFrame()
 {
     phase_ = std::fmod(phase_ + ElapsedTime(), kCycleSeconds);

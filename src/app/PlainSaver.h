@@ -8,6 +8,8 @@ class PlainSaver final : public SaverHost {
 public:
     PlainSaver();
 
+    // As the application does: Escape ends the test window too, and the pointer never ends the saver.
+    LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     HRESULT AdvanceFrame() override;
     HRESULT DrawFrame() override;
 

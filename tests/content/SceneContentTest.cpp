@@ -2,6 +2,8 @@
 // without a message or a failed open, and every picture decodes into a texture.
 #include <cstdio>
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include "LoadedContent.h"
@@ -16,7 +18,7 @@ protected:
     {
         device_ = CreateHeadlessDevice(64, 64);
         if (device_ == nullptr) {
-            GTEST_SKIP() << "no headless device";
+            AQ_SKIP_WITHOUT("no headless device");
         }
         g_globals.device = device_;
     }

@@ -104,7 +104,7 @@ TEST_F(Direct3DTest, DeviceTypesFormatsAndCaps)
 TEST_F(Direct3DTest, CreateDeviceChecksModesAndReportsFailures)
 {
     if (!CreateHeadlessAdapterSource(64, 64)->Adapters().size()) {
-        GTEST_SKIP() << "no EGL GL 3.3 device here";
+        AQ_SKIP_WITHOUT("no EGL GL 3.3 device here");
     }
     D3DPRESENT_PARAMETERS p{};
     p.BackBufferWidth = 640;

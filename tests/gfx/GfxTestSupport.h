@@ -5,6 +5,8 @@
 #include "platform/D3DX.h"
 #include "platform/HeadlessDevice.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,6 +76,6 @@ protected:
 #define REQUIRE_DEVICE()                                                                                     \
     do {                                                                                                     \
         if (device_ == nullptr) {                                                                            \
-            GTEST_SKIP() << "no EGL GL 3.3 device here";                                                     \
+            AQ_SKIP_WITHOUT("no EGL GL 3.3 device here");                                                    \
         }                                                                                                    \
     } while (false)

@@ -29,9 +29,7 @@ protected:
 
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server";
-        }
+        AQ_REQUIRE_X_SERVER();
         direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(nullptr, direct3d_);
         ASSERT_GT(direct3d_->GetAdapterCount(), 0u);

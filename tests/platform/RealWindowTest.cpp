@@ -6,8 +6,11 @@
 #include "platform/sdl2/SdlWindows.h"
 #include "platform/x11/XTestInput.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -42,9 +45,7 @@ protected:
 
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X server";
-        }
+        AQ_REQUIRE_X_SERVER();
         g_messages.clear();
     }
 
@@ -128,12 +129,15 @@ TEST_F(RealWindowTest, TestWindowHasAnEightHundredBySixHundredClientAndGetsInput
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
     SetForegroundWindow(w);
+    // The window may open under the pointer (the screen's centre on small screens), which reports a move
+    // of its own first: look for the move to the synthesised place.
     ASSERT_TRUE(SynthesizePointerMove(origin.x + 100, origin.y + 120));
-    EXPECT_TRUE(PumpUntil([] { return Find(WM_MOUSEMOVE) != nullptr; }));
-    if (const MSG* move = Find(WM_MOUSEMOVE)) {
-        EXPECT_EQ(GET_X_LPARAM(move->lParam), 100);
-        EXPECT_EQ(GET_Y_LPARAM(move->lParam), 120);
-    }
+    EXPECT_TRUE(PumpUntil([] {
+        return std::any_of(g_messages.begin(), g_messages.end(), [](const MSG& m) {
+            return m.message == WM_MOUSEMOVE && GET_X_LPARAM(m.lParam) == 100 &&
+                   GET_Y_LPARAM(m.lParam) == 120;
+        });
+    }));
     EXPECT_NE(Find(WM_SETCURSOR), nullptr);
     SynthesizeButton(1, true);
     SynthesizeButton(1, false);

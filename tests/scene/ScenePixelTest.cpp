@@ -1,5 +1,7 @@
 // The texture set on a real device, and pixels of the scene's drawing on the headless device: a plane with
 // and without the caustic blend, water fading with distance, bubbles tinted by the light colour.
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,7 +40,7 @@ protected:
     {
         device_ = CreateHeadlessDevice(kSize, kSize);
         if (!device_) {
-            GTEST_SKIP() << "no headless device";
+            AQ_SKIP_WITHOUT("no headless device");
         }
         SetLogFolder(folder_.Str());
         g_globals.device = device_;

@@ -1,0 +1,81 @@
+// The saver's command line: the Windows switches and the XScreenSaver options on top of them.
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* line;
+    const char* environment; // XSCREENSAVER_WINDOW, null when unset
+    SaverMode mode;
+    std::uintptr_t parent;
+    std::uintptr_t root;
+    bool fps;
+    std::size_t ignored;
+};
+
+const Case kCases[] = {
+    {"aquarium", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"aquarium ", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"aquarium /c", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"aquarium /C:4321", nullptr, SaverMode::Configure, 4321, 0, false, 0},
+    {"aquarium /s", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium -S", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium -x", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium /p 1234", nullptr, SaverMode::Preview, 1234, 0, false, 0},
+    {"aquarium /p:1234", nullptr, SaverMode::Preview, 1234, 0, false, 0},
+    {"aquarium -P1234", nullptr, SaverMode::Preview, 1234, 0, false, 0},
+    {"aquarium /p", nullptr, SaverMode::Preview, 0, 0, false, 0},
+    {"aquarium /a 77", nullptr, SaverMode::ChangePassword, 77, 0, false, 0},
+    {"aquarium /t", nullptr, SaverMode::WindowedTest, 0, 0, false, 0},
+    {"aquarium /T 99", nullptr, SaverMode::WindowedTest, 0, 0, false, 0},
+    // A quoted program path with spaces, dashes and slashes is skipped whole.
+    {"\"/opt/my savers/aqua-rium/bin\" /p 55", nullptr, SaverMode::Preview, 55, 0, false, 0},
+    {"\"/opt/my savers/aqua-rium/bin\"", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"\"/opt/unterminated /s", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"/usr/bin/aquarium /t", nullptr, SaverMode::WindowedTest, 0, 0, false, 0},
+    // The XScreenSaver options.
+    {"aquarium -root", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium --root", "0x1c00007", SaverMode::FullScreen, 0, 0x1c00007, false, 0},
+    {"aquarium -root", "29360135", SaverMode::FullScreen, 0, 29360135, false, 0},
+    {"aquarium", "0x1c00007", SaverMode::FullScreen, 0, 0x1c00007, false, 0},
+    {"aquarium", "not-a-window", SaverMode::Configure, 0, 0, false, 0},
+    {"aquarium -window-id 0x2a", nullptr, SaverMode::Preview, 42, 0, false, 0},
+    {"aquarium --window-id 4242 -fps", nullptr, SaverMode::Preview, 4242, 0, true, 0},
+    {"aquarium -root -fps", "0x10", SaverMode::FullScreen, 0, 16, true, 0},
+    {"aquarium -fps /s", nullptr, SaverMode::FullScreen, 0, 0, true, 0},
+    // A switch wins over the daemon's window.
+    {"aquarium /c", "0x10", SaverMode::Configure, 0, 0, false, 0},
+    // Unknown options are ignored rather than taken for a mode.
+    {"aquarium -geometry 800x600", nullptr, SaverMode::Configure, 0, 0, false, 1},
+    {"aquarium --verbose /t", nullptr, SaverMode::WindowedTest, 0, 0, false, 1},
+    {"aquarium -window-id", nullptr, SaverMode::Configure, 0, 0, false, 1},
+    {"aquarium -window-id zz -root", nullptr, SaverMode::FullScreen, 0, 0, false, 1},
+};
+
+TEST(CommandLineTest, SwitchesAndProtocolOptions)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const SaverCommandLine parsed = ParseSaverCommandLine(c.line, c.environment);
+        EXPECT_EQ(parsed.mode, c.mode);
+        EXPECT_EQ(parsed.parent, c.parent);
+        EXPECT_EQ(parsed.rootWindow, c.root);
+        EXPECT_EQ(parsed.showFrameRate, c.fps);
+        EXPECT_EQ(parsed.ignored.size(), c.ignored);
+    }
+}
+
+TEST(CommandLineTest, WindowIdsInHexadecimalOrDecimal)
+{
+    EXPECT_EQ(ParseWindowId("0x1C00007"), 0x1C00007u);
+    EXPECT_EQ(ParseWindowId("123"), 123u);
+    EXPECT_EQ(ParseWindowId(""), 0u);
+    EXPECT_EQ(ParseWindowId("0x"), 0u);
+    EXPECT_EQ(ParseWindowId("12ab"), 0u);
+    EXPECT_EQ(ParseWindowId("-5"), 0u);
+    EXPECT_EQ(ParseWindowId("99999999999999999999999"), 0u);
+}
+
+} // namespace
