@@ -37,6 +37,11 @@ const char* DepthFormatName(D3DFORMAT format)
 
 HRESULT SaverHost::RunSaver()
 {
+    if (mainWindow_ == nullptr) {
+        // No window could be made (a preview parent that does not exist): nothing could show the error box
+        // or end the loop, so the failure is reported at once.
+        return errorSet_ ? errorCode_ : E_FAIL;
+    }
     LoadPasswordSupport();
     FrameTimer(TimerCommand::Start);
     if (!errorSet_) {
