@@ -6,17 +6,13 @@
 #include "platform/PlatformDefaults.h"
 #include "platform/posix/Spawn.h"
 
-#include <csignal>
 #include <sched.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -154,67 +150,4 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 BOOL FreeLibrary(HMODULE module)
 {
     return module == kUser32 ? TRUE : FALSE;
-}
-
-std::string JoinCommandLine(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) {
-            line += ' ';
-        }
-        if (i == 0 && arguments[i].find(' ') != std::string::npos) {
-            line += '"' + arguments[i] + '"';
-        } else {
-            line += arguments[i];
-        }
-    }
-    return line;
-}
-
-LPCSTR GetCommandLine()
-{
-    static const std::string line = [] {
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> arguments;
-        std::size_t start = 0;
-        while (start < raw.size()) {
-            std::size_t end = raw.find('\0', start);
-            if (end == std::string::npos) {
-                end = raw.size();
-            }
-            arguments.push_back(raw.substr(start, end - start));
-            start = end + 1;
-        }
-        return JoinCommandLine(arguments);
-    }();
-    return line.c_str();
-}
-
-namespace {
-
-std::atomic<int> g_quitSignals{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-void NoteQuitSignal(int /*signal*/)
-{
-    g_quitSignals.fetch_add(1, std::memory_order_relaxed);
-}
-
-} // namespace
-
-void InstallQuitSignalHandlers()
-{
-    struct sigaction action {};
-    action.sa_handler = NoteQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-bool TakeQuitSignal()
-{
-    return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
 }
