@@ -79,12 +79,14 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
     path_ = path ? path : "";
     indentation_ = 0;
     lastType_ = -1;
+    writeFailed_ = false;
 
     if (forWriting) {
         textForm_ = textForm;
         mode_ = kWriting;
         g_filesLog.Printf(textForm ? "Zapisyje plik TXT %s" : "Zapisyje plik BIN %s", path_.c_str());
         output_ = std::fopen(ResolveDataFilePath(path_.c_str(), true).c_str(), "wb");
+        writeFailed_ = output_ == nullptr;
         if (textForm) {
             Emit("TXT\r\nORV_DATA_TEXT_FILE_v20\r\n");
         } else {
@@ -93,17 +95,33 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
         return 0;
     }
 
+    // From here on the object is open for reading, also when the file turns out not to be a data file: its
+    // Close then logs the file's closing like any other, and reads find nothing.
     g_filesLog.Printf("Otwieram plik %s", path_.c_str());
+    mode_ = kReading;
+    textForm_ = false;
+    position_ = 0;
+    recordStart_ = 0;
+    recordNumber_ = 0;
     int systemError = 0;
     LoadFileBytes(ResolveDataFilePath(path_.c_str(), false), input_, systemError);
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     const std::size_t size = input_.size;
     const auto headerAt = [&](std::size_t offset) {
         return size >= offset + kHeaderLength && std::memcmp(data + offset, kHeader, kHeaderLength) == 0;
     };
-    const bool startsText = size >= 3 && std::memcmp(data, "TXT", 3) == 0;
+    // The form marker and the header with its terminator take 28 bytes: anything shorter is not a data file.
+    const bool longEnough = size >= kPreambleLength;
+    const bool startsText = longEnough && std::memcmp(data, "TXT", 3) == 0;
+    const auto notADataFile = [&] {
+        g_filesLog.Printf("************ P L I K  N I E  J E S T  P L I K I E M  DataTextFile  L U B  B R A K "
+                          " P L I K U: %s ************ ",
+                          path_.c_str());
+        input_ = FileBytes{};
+        return -1;
+    };
 
-    if (headerAt(5)) {
+    if (longEnough && headerAt(5)) {
         if (std::memcmp(data, "BIN", 3) == 0) {
             textForm_ = false;
             position_ = kPreambleLength;
@@ -123,12 +141,7 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
             ++offset;
         }
         if (!startsText || offset == 3 || !headerAt(offset)) {
-            g_filesLog.Printf(
-                "************ P L I K  N I E  J E S T  P L I K I E M  DataTextFile  L U B  B R A K "
-                " P L I K U: %s ************ ",
-                path_.c_str());
-            input_ = FileBytes{};
-            return -1;
+            return notADataFile();
         }
         textForm_ = true;
     }
@@ -139,7 +152,7 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
         NextToken(begin, end); // the header
         g_filesLog.Printf("Plik jest plikiem TXT");
     }
-    mode_ = kReading;
+    recordStart_ = position_;
     return 0;
 }
 
@@ -150,10 +163,10 @@ void DataTextFile::Close()
     }
     g_filesLog.Printf("Zamykam plik %s", path_.c_str());
     if (mode_ == kWriting && output_) {
-        if (!outputBuffer_.empty()) {
-            std::fwrite(outputBuffer_.data(), 1, outputBuffer_.size(), output_);
+        Flush();
+        if (std::fclose(output_) != 0) {
+            writeFailed_ = true;
         }
-        std::fclose(output_);
     }
     output_ = nullptr;
     outputBuffer_.clear();
@@ -167,8 +180,8 @@ void DataTextFile::Close()
 
 bool DataTextFile::NextToken(const char*& begin, const char*& end)
 {
-    const char* p = input_.data.get() + position_;
-    const char* last = input_.data.get() + input_.size;
+    const char* p = input_.data.data() + position_;
+    const char* last = input_.data.data() + input_.size;
     while (p != last && IsSpace(*p)) {
         ++p;
     }
@@ -181,7 +194,7 @@ bool DataTextFile::NextToken(const char*& begin, const char*& end)
         ++p;
     }
     end = p;
-    position_ = static_cast<std::size_t>(p - input_.data.get());
+    position_ = static_cast<std::size_t>(p - input_.data.data());
     return true;
 }
 
@@ -192,21 +205,38 @@ int DataTextFile::ReadTag()
         return -1;
     }
     int code = -1;
+    incomplete_ = false;
+    unknownTag_ = false;
+    recordStart_ = position_;
     if (textForm_) {
         const char* begin = nullptr;
         const char* end = nullptr;
         while (NextToken(begin, end)) {
             if (*begin == '#') {
+                recordStart_ = static_cast<std::size_t>(begin - input_.data.data());
                 code = FindDataTag(TokenView(begin, end));
+                unknownTag_ = code < 0;
                 break;
             }
         }
     } else if (position_ < input_.size) {
         const auto byte = static_cast<unsigned char>(input_.data[position_++]);
         code = byte < kTypeCount ? byte : -1;
+        unknownTag_ = code < 0;
+    }
+    if (recordStart_ < input_.size) {
+        ++recordNumber_;
     }
     lastType_ = code >= 0 ? code + 1 : -1;
     return code;
+}
+
+void DataTextFile::UnreadTag(std::size_t start)
+{
+    position_ = start;
+    if (recordStart_ < input_.size) {
+        --recordNumber_;
+    }
 }
 
 bool DataTextFile::ReadDimensions(int typeCode, std::int64_t& n, std::int64_t& m)
@@ -228,7 +258,7 @@ bool DataTextFile::ReadDimensions(int typeCode, std::int64_t& n, std::int64_t& m
             if (input_.size - position_ < 4) {
                 return false;
             }
-            dims[i] = ClampDimension(LoadInt32(input_.data.get() + position_));
+            dims[i] = ClampDimension(LoadInt32(input_.data.data() + position_));
             position_ += 4;
         }
     }
@@ -252,6 +282,7 @@ bool DataTextFile::Fits(std::int64_t count, int width) const
 
 void DataTextFile::FailRecord()
 {
+    incomplete_ = true;
     lastType_ = -1;
     position_ = input_.size;
     lastN_ = 0;
@@ -319,7 +350,7 @@ T* DataTextFile::ReadNumeric(T* dest, bool allocate, int capacity, int binaryWid
             std::copy(stage, stage + storeCount, target);
         }
     } else {
-        const char* p = input_.data.get() + position_;
+        const char* p = input_.data.data() + position_;
         if (!std::is_same_v<T, bool> && static_cast<int>(sizeof(T)) == binaryWidth) {
             // Values stored as they are in memory (the host is little-endian): one copy.
             if (storeCount > 0) {
@@ -375,7 +406,7 @@ char* DataTextFile::ReadString(char* buffer, int capacity)
     }
     if (IsNumericType(code)) {
         // Signed 8-bit values, one byte each in the binary form; ReadNumeric reads the tag itself.
-        position_ = start;
+        UnreadTag(start);
         ReadNumeric(reinterpret_cast<signed char*>(buffer), false, keep, 1,
                     [](std::string_view token, const char* bytes) {
                         return static_cast<signed char>(bytes ? *bytes : ParseInteger(token));
@@ -406,14 +437,14 @@ char* DataTextFile::ReadString(char* buffer, int capacity)
             FailRecord();
             return buffer;
         }
-        const std::int32_t length = LoadInt32(input_.data.get() + position_);
+        const std::int32_t length = LoadInt32(input_.data.data() + position_);
         position_ += 4;
         if (length >= 2) {
             if (!Fits(length, 1)) {
                 FailRecord();
                 return buffer;
             }
-            const char* bytes = input_.data.get() + position_;
+            const char* bytes = input_.data.data() + position_;
             const auto stored = static_cast<std::size_t>(length);
             const void* nul = std::memchr(bytes, '\0', stored);
             text = std::string_view(
@@ -488,7 +519,7 @@ DataValuePtr DataTextFile::ReadValueArray(int& n, int& m)
             }
         }
     } else {
-        std::memcpy(out, input_.data.get() + position_, bytes);
+        std::memcpy(out, input_.data.data() + position_, bytes);
         position_ += bytes;
     }
     n = static_cast<int>(rows);
@@ -521,11 +552,15 @@ DataValuePtr DataTextFile::ReadRecord(int& typeCode, int& n, int& m)
     const std::size_t start = position_;
     typeCode = ReadTag();
     if (IsNumericType(typeCode)) {
-        position_ = start;
-        return ReadValueArray(n, m);
+        UnreadTag(start);
+        DataValuePtr value = ReadValueArray(n, m);
+        if (!value) {
+            typeCode = -1; // the values are missing: there is no record to hand back
+        }
+        return value;
     }
     if (typeCode == kTypeString || typeCode == kTypeIdentifier) {
-        position_ = start;
+        UnreadTag(start);
         DataValuePtr text = AllocateDataValue(kMaxText + 1);
         ReadString(static_cast<char*>(text.get()), kMaxText + 1);
         if (lastType_ < 0) {
@@ -547,8 +582,8 @@ bool DataTextFile::AtEnd() const
     if (!textForm_) {
         return position_ >= input_.size;
     }
-    const char* p = input_.data.get() + position_;
-    const char* last = input_.data.get() + input_.size;
+    const char* p = input_.data.data() + position_;
+    const char* last = input_.data.data() + input_.size;
     return std::all_of(p, last, IsSpace);
 }
 
@@ -561,8 +596,19 @@ void DataTextFile::Emit(const char* text, std::size_t length)
     }
     outputBuffer_.append(text, length);
     if (outputBuffer_.size() >= kFlushSize) {
-        std::fwrite(outputBuffer_.data(), 1, outputBuffer_.size(), output_);
-        outputBuffer_.clear();
+        Flush();
+    }
+}
+
+void DataTextFile::Flush()
+{
+    if (!outputBuffer_.empty() &&
+        std::fwrite(outputBuffer_.data(), 1, outputBuffer_.size(), output_) != outputBuffer_.size()) {
+        writeFailed_ = true;
+    }
+    outputBuffer_.clear();
+    if (std::fflush(output_) != 0) {
+        writeFailed_ = true;
     }
 }
 

@@ -38,7 +38,8 @@ public:
 
     // Opens `path` for reading (either form, found from the file), or for writing in the text form when
     // `textForm` is true, else in the binary form. Returns 0 when open; -1 when the file to read is missing,
-    // shorter than its header, has another header or an unknown form. Opening for writing always returns 0
+    // not a regular file, larger than kMaxDataFileBytes, shorter than the 28 bytes of its header, has another
+    // header or an unknown form. Opening for writing always returns 0
     // (a file that cannot be created loses the writes). An object that is still open is closed first.
     int Open(const char* path, bool forWriting = false, bool textForm = true);
     // Flushes and closes the file; harmless when nothing is open.
@@ -85,9 +86,10 @@ public:
     DataValuePtr ReadValue(int& n, int& m);
     // As above; `count` receives the element count n x m.
     DataValuePtr ReadValue(int& count);
-    // Reads the next record of any type: `typeCode` receives its typeCode (-1 for none). Numeric records come
-    // back as ReadValue gives them, #STRING and #IDENTYFIKATOR as a 256-character text as ReadString gives
-    // it, markers as null.
+    // Reads the next record of any type: `typeCode` receives its typeCode (-1 for none, also for a record
+    // whose values or text the file cannot deliver). Numeric records come back as ReadValue gives them,
+    // #STRING and #IDENTYFIKATOR as a 256-character text as ReadString gives it, markers as null; so every
+    // typeCode below 26 comes with a value.
     DataValuePtr ReadRecord(int& typeCode, int& n, int& m);
     // True when nothing but white space is left to read (or no file is open for reading).
     bool AtEnd() const;
@@ -99,13 +101,29 @@ public:
     int LastElementCount() const { return lastElementCount_; }
     int LastByteCount() const { return lastByteCount_; }
     bool IsTextForm() const { return textForm_; }
+    // True from Open to Close, also after an Open for reading that failed (such an object reads nothing).
     bool IsOpen() const { return mode_ != 0; }
+    // Where the last read's record began (its tag; for a read that found none, where the search started),
+    // as a byte offset from the file's start, and its number counting from 1 for the first record after the
+    // header. For messages that say where a file went wrong.
+    std::size_t RecordOffset() const { return recordStart_; }
+    int RecordNumber() const { return recordNumber_; }
+    // True when the last read found a record whose dimensions or values the rest of the file does not hold
+    // (a cut-off file); reading is then at the end of the file.
+    bool LastRecordIncomplete() const { return incomplete_; }
+    // True when the last read met a tag that is not one of the 28 (it is consumed; reading goes on after it).
+    bool LastTagUnknown() const { return unknownTag_; }
+    // True when the file open for writing could not be created or a write to it failed (a full disk); Close
+    // reports the last of the buffered writes. The writes themselves stay quiet.
+    bool WriteFailed() const { return writeFailed_; }
     const std::string& Path() const { return path_; }
 
 private:
     enum : int { kClosed = 0, kReading = 1, kWriting = 2 };
 
     int ReadTag();
+    // Goes back to `start`, where the tag just read began its search, to read the record again.
+    void UnreadTag(std::size_t start);
     bool NextToken(const char*& begin, const char*& end);
     bool ReadDimensions(int typeCode, std::int64_t& n, std::int64_t& m);
     bool Fits(std::int64_t count, int width) const;
@@ -115,6 +133,7 @@ private:
     DataValuePtr ReadValueArray(int& n, int& m);
 
     void Emit(const char* text, std::size_t length);
+    void Flush();
     void Emit(const std::string& text) { Emit(text.data(), text.size()); }
     void EmitLine(std::string& line);
     void AppendIndentation(std::string& line) const;
@@ -127,6 +146,11 @@ private:
     std::string path_;
     FileBytes input_;
     std::size_t position_ = 0;
+    std::size_t recordStart_ = 0;
+    int recordNumber_ = 0;
+    bool writeFailed_ = false;
+    bool incomplete_ = false;
+    bool unknownTag_ = false;
     std::FILE* output_ = nullptr;
     std::string outputBuffer_;
     int indentation_ = 0;

@@ -3,14 +3,20 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
+#include <vector>
+
+// Data files are outside input (content archives, settings files). The largest the system writes are object
+// files of big meshes in the text form, a few megabytes; a file over this limit is refused before anything
+// of it is read, so a hostile or mistaken path ("/dev/zero", a huge file) cannot exhaust memory.
+inline constexpr std::size_t kMaxDataFileBytes = 64u << 20;
 
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    std::vector<char> data;
     std::size_t size = 0;
 };
 
-// Reads the file at `path`. Returns true with its bytes in `out`; false with `systemError` set to the errno
-// of the failure (out is then empty).
+// Reads the regular file at `path` (at most kMaxDataFileBytes). Returns true with its bytes in `out`; false
+// with `systemError` set to the errno of the failure (out is then empty). A folder, FIFO or device is
+// refused without blocking (EISDIR, EINVAL); a file over the limit gives EFBIG.
 bool LoadFileBytes(const std::string& path, FileBytes& out, int& systemError);

@@ -89,8 +89,13 @@ int TypedTextFile::Open(const char* path, int mode)
     indentation_ = 0;
 
     if (read) {
-        const bool magic = input_.size >= 4 && std::memcmp(input_.data.get(), "ORVT", 4) == 0;
+        // The first four characters are read over the kind name, so a file of another kind is named by its
+        // own magic in the error line.
         inputPos_ = std::min<std::size_t>(4, input_.size);
+        if (inputPos_ > 0) {
+            std::memcpy(kindName_, input_.data.data(), inputPos_);
+        }
+        const bool magic = std::memcmp(kindName_, "ORVT", 4) == 0 && inputPos_ == 4;
         if (!magic) {
             return Error(kBadFormat);
         }
@@ -119,7 +124,7 @@ int TypedTextFile::Close()
 // A comment runs from "{" to the next "}"; one left open runs to the end of the file.
 void TypedTextFile::SkipComment()
 {
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     const void* close = std::memchr(data + inputPos_, '}', input_.size - inputPos_);
     inputPos_ = close ? static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1 : input_.size;
 }
@@ -127,7 +132,7 @@ void TypedTextFile::SkipComment()
 int TypedTextFile::ScanTag(std::string& text)
 {
     text.clear();
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     while (!AtEnd() && data[inputPos_] != '#') {
         if (data[inputPos_] == '{') {
             SkipComment();
@@ -153,7 +158,7 @@ int TypedTextFile::ScanTag(std::string& text)
 
 bool TypedTextFile::ScanRun(bool withDot, std::string_view& run)
 {
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     const auto inRun = [withDot](char c) { return IsDigit(c) || (withDot && c == '.'); };
     while (!AtEnd() && !inRun(data[inputPos_])) {
         if (data[inputPos_] == '{') {
@@ -200,7 +205,7 @@ bool TypedTextFile::ScanFloat(float& value)
 
 bool TypedTextFile::ScanBool(bool& value)
 {
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     while (!AtEnd() && data[inputPos_] != 'T' && data[inputPos_] != 'N') {
         if (data[inputPos_] == '{') {
             SkipComment();
@@ -220,7 +225,7 @@ bool TypedTextFile::ScanBool(bool& value)
 
 bool TypedTextFile::ScanString(char* dest, int capacity)
 {
-    const char* data = input_.data.get();
+    const char* data = input_.data.data();
     while (!AtEnd() && data[inputPos_] != '"') {
         if (data[inputPos_] == '{') {
             SkipComment();

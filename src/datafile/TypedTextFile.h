@@ -67,6 +67,9 @@ public:
     int WriteTyped(int typeCode, const void* values, int n, int m, const char* comment) override;
 
     bool IsOpen() const { return reading_ || output_ != nullptr; }
+    // How far the scanners have read, in bytes from the file's start (for messages that say where a file went
+    // wrong).
+    std::size_t ScanOffset() const { return inputPos_; }
     // The nesting depth of the blocks written so far.
     int Indentation() const { return indentation_; }
 

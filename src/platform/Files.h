@@ -11,9 +11,11 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
@@ -90,6 +92,32 @@ std::string UserDataFolder();
 // writable (a build tree), else $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call.
 // Never empty.
 std::string DefaultLogFolder();
+
+// ---- outside input ---------------------------------------------------------------------------------------
+// Content files, settings files and archives come from outside; these two checks are where every loader of
+// them (and the archive installer) draws the line.
+
+// True when `path`, a path that a content file or an archive entry names ("\" or "/" separators), stays
+// inside the folder it is relative to: it is not absolute (no leading separator, no drive letter such as
+// "C:"), and its ".." components never climb above its start ("a/../b" is fine, "../b" and "a/../../b" are
+// not). The check is on the text alone; loaders join a name that passes to their own folder.
+bool IsConfinedPath(std::string_view path);
+
+enum class FileReadError {
+    None,
+    CannotOpen, // missing, no permission, a symlink loop ... (systemError tells)
+    NotRegular, // a folder, a FIFO, a device, a socket: nothing a loader should read
+    TooLarge,   // larger than the caller's limit
+    ReadFailed, // an I/O error, or the file changed size while it was read
+};
+
+// Reads the whole file at `realPath` (a path on disk, not resolved by the rules above) into `out`, when it is
+// a regular file of at most `maxBytes` bytes. The file is opened without blocking, so a FIFO never hangs the
+// reader, and its size is checked before anything is allocated or read. `systemError` receives the errno of
+// the failure (EISDIR for a folder, EINVAL for another non-regular file, EFBIG for a file over the limit).
+// On failure `out` is empty.
+FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes, std::vector<char>& out,
+                              int& systemError);
 
 // Forgets what the path cache knows (the file layer keeps resolved paths; it forgets them by itself when it
 // writes, and checks each cached answer before using it).

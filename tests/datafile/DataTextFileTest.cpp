@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -339,6 +341,8 @@ TEST_F(DataTextFileFixture, FormRecognition)
         {"unknown form", "ABC\0\0"s + header + '\0', -1,
          "############ N I E  Z N A N Y  R O D Z A J  P L I K U ############"},
         {"short", kBinaryPreamble.substr(0, 20), -1, nullptr},
+        {"header without its terminator", kBinaryPreamble.substr(0, 27), -1, nullptr},
+        {"text header without a record", "TXT\n" + header + "\n", -1, nullptr},
         {"other header", "TXT\r\nORV_DATA_TEXT_FILE_v21\r\n", -1, nullptr},
     };
     for (const Case& c : cases) {
@@ -372,6 +376,38 @@ TEST_F(DataTextFileFixture, OpenAndCloseLogTheirLines)
     Written(false, [](DataTextFile&) {});
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Zapisyje plik TXT " + path, "Zamykam plik " + path,
                                                      "Zapisyje plik BIN " + path, "Zamykam plik " + path}));
+
+    // An Open that fails leaves the object open for reading with nothing to read, so its Close logs too.
+    const std::string missing = folder.File("missing.dat");
+    const LogTail failed(g_filesLog);
+    DataTextFile in;
+    EXPECT_EQ(in.Open(missing.c_str()), -1);
+    in.Close();
+    in.Close();
+    const std::vector<std::string> lines = failed.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "Zamykam plik " + missing);
+}
+
+// Paths in content files may name anything; only regular files within the size limit are read, and
+// nothing blocks or reads before the check.
+TEST_F(DataTextFileFixture, OnlyRegularFilesWithinTheLimitOpen)
+{
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder.File("huge.dat");
+    Store(kBinaryPreamble);
+    std::filesystem::copy_file(path, huge);
+    std::filesystem::resize_file(huge, kMaxDataFileBytes + 1); // sparse: nothing is written
+    for (const std::string& target : {folder.Path().string(), fifo, std::string("/dev/zero"), huge}) {
+        SCOPED_TRACE(target);
+        DataTextFile in;
+        EXPECT_EQ(in.Open(target.c_str()), -1);
+        int v = 7;
+        in.ReadInt(&v, false, 1);
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(in.LastType(), -1);
+    }
 }
 
 // Malformed files: what is declared never outruns what is there.

@@ -12,8 +12,8 @@
 namespace {
 
 struct LogFolderForThisProcess {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("aq_datafile_test_logs_" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("aq_datafile_test_logs_" + std::to_string(::getpid()));
 
     LogFolderForThisProcess()
     {

@@ -241,8 +241,9 @@ TEST_F(TypedTextFileTest, OpenAndCloseFailures)
                                "ERROR: Can't open file.(System error code 2) (" + missing +
                                    ": ORVT code param 290) position -1",
                                "Msg : Otwierami plik do odczytu (" + path + " ORVT)",
-                               "ERROR: Invalide file format. (" + path + ": ORVT ) position -1",
-                               "Msg : Otwierami plik do odczytu (" + path + " ORVT)",
+                               // The magic is read over the kind name: the file is named by its own.
+                               "ERROR: Invalide file format. (" + path + ": ORVX ) position -1",
+                               "Msg : Otwierami plik do odczytu (" + path + " ORVX)",
                                "ERROR: End of file. (" + path + ": ORVT ) position -1",
                            }));
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "SceneFixtures.h"
@@ -32,6 +36,56 @@ void WriteTga(const std::string& path, BYTE r, BYTE g, BYTE b)
         const BYTE bgr[3] = {b, g, r};
         out.write(reinterpret_cast<const char*>(bgr), 3);
     }
+}
+
+void PutBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    }
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& body)
+{
+    PutBigEndian(out, static_cast<std::uint32_t>(body.size()));
+    const std::string typed = std::string(type, 4) + body;
+    out += typed;
+    PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                       static_cast<uInt>(typed.size()))));
+}
+
+// A valid PNG of width x height black pixels: zeros deflate about a thousandfold, so a file of a few tens of
+// kilobytes describes gigabytes of pixels.
+std::string BlackPng(std::uint32_t width, std::uint32_t height, int colourType, int channels, int bitDepth)
+{
+    const std::size_t row = 1 + (static_cast<std::size_t>(width) * channels * bitDepth + 7) / 8;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::string zeros(row, '\0');
+    std::string compressed;
+    char out[65536];
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = y < height ? static_cast<uInt>(row) : 0;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            compressed.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header += static_cast<char>(bitDepth);
+    header += static_cast<char>(colourType);
+    header += std::string(3, '\0');
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", compressed);
+    PutChunk(png, "IEND", "");
+    return png;
 }
 
 class ScenePixelTest : public ::testing::Test {
@@ -152,6 +206,39 @@ TEST_F(ScenePixelTest, BindingEmptySlotsAndPasses)
     if (bound) {
         bound->Release();
     }
+}
+
+// Texture paths from content files may name anything. What is no image file, and images that would decode
+// to more than a texture may be, leave an empty slot and a valid id; nothing aborts, blocks or allocates
+// the gigabytes a small file can describe.
+TEST_F(ScenePixelTest, WhatCannotBeATextureLeavesAnEmptySlot)
+{
+    const std::string folder = folder_.Str() + "/layer.png";
+    std::filesystem::create_directory(folder);
+    const std::string fifo = folder_.Str() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto write = [this](const std::string& name, const std::string& bytes) {
+        const std::string path = folder_.Str() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    // A run-length TGA of 16384 x 16384 pixels in 19 bytes: the decoder reads zeros past the end.
+    const std::string tgaBomb =
+        write("bomb.tga", std::string("\0\0\x0a\0\0\0\0\0\0\0\0\0\0\x40\0\x40\x18\0\xff", 19));
+    const std::string pngBomb = write("bomb.png", BlackPng(16384, 16384, 0, 1, 1));
+    const std::string wide = write("wide.png", BlackPng(8192, 2048, 2, 3, 8));
+    const std::string deep = write("deep.png", BlackPng(4096, 2048, 6, 4, 16));
+    const std::string fits = write("fits.png", BlackPng(4096, 2048, 6, 4, 8));
+    EXPECT_LT(std::filesystem::file_size(pngBomb), 40000u);
+    for (const std::string& path : {folder, folder_.Str(), std::string(""), std::string(".."), fifo,
+                                    std::string("/dev/zero"), tgaBomb, pngBomb, wide, deep}) {
+        SCOPED_TRACE(path);
+        const int id = textures_.Register(path);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(textures_.TextureOf(id), nullptr);
+    }
+    // The largest image within the budget still becomes a texture.
+    EXPECT_NE(textures_.TextureOf(textures_.Register(fits)), nullptr);
 }
 
 // One screen-filling plane of list 0, grey, with the caustic on stage 1 either the first registered texture

@@ -2,14 +2,16 @@
 #include "DataFileTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "datafile/DataTextFile.h"
 #include "datafile/NumberText.h"
 #include "datafile/TypedTextFile.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -20,15 +22,15 @@ std::string Indent(int depth)
     return std::string(static_cast<std::size_t>(std::clamp(depth, 0, kMaxShownDepth)) * 2, ' ');
 }
 
-// One record as text; `depth` is the nesting depth, updated by #BEGIN and #END.
+// One record as text, written straight to `out` (an array may hold millions of values); `depth` is the
+// nesting depth, updated by #BEGIN and #END.
 void PrintRecord(std::ostream& out, int& depth, int typeCode, const void* value, int n, int m)
 {
     const DataTypeInfo* info = FindDataType(typeCode);
     if (typeCode == kTypeEnd) {
         depth = std::max(depth - 1, 0);
     }
-    std::string line = Indent(depth);
-    line += info->tag;
+    out << Indent(depth) << info->tag;
     switch (info->shape) {
     case DataShape::Marker:
         if (typeCode == kTypeBegin) {
@@ -36,44 +38,57 @@ void PrintRecord(std::ostream& out, int& depth, int typeCode, const void* value,
         }
         break;
     case DataShape::Text:
-        line += typeCode == kTypeString ? " \"" : " ";
-        line += static_cast<const char*>(value);
-        line += typeCode == kTypeString ? "\"" : "";
+        out << (typeCode == kTypeString ? " \"" : " ") << static_cast<const char*>(value)
+            << (typeCode == kTypeString ? "\"" : "");
         break;
     default: {
         const auto* bytes = static_cast<const unsigned char*>(value);
         const auto width = static_cast<std::size_t>(info->elementWidth);
-        const int rows = info->shape == DataShape::Array2D ? n : 1;
         const int cols = info->shape == DataShape::Array2D ? m : info->shape == DataShape::Array1D ? n : 1;
+        // Rows without columns hold nothing and get no lines: a file of a few bytes may declare two
+        // billion of them.
+        const int rows = cols <= 0 ? 0 : info->shape == DataShape::Array2D ? n : 1;
         if (info->shape == DataShape::Array1D) {
-            line += " [" + std::to_string(n) + "]";
+            out << " [" << n << "]";
         } else if (info->shape == DataShape::Array2D) {
-            line += " [" + std::to_string(n) + " x " + std::to_string(m) + "]";
+            out << " [" << n << " x " << m << "]";
         }
+        std::string text;
         for (int r = 0; r < rows; ++r) {
             if (info->shape == DataShape::Array2D) {
-                line += "\n" + Indent(depth + 1);
+                out << '\n' << Indent(depth + 1);
             }
             for (int c = 0; c < cols; ++c) {
-                line += ' ';
-                AppendElementText(line, typeCode,
+                text = " ";
+                AppendElementText(text, typeCode,
                                   bytes + (static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
                                            static_cast<std::size_t>(c)) *
                                               width);
+                out << text;
             }
         }
         break;
     }
     }
-    out << line << '\n';
+    out << '\n';
 }
 
 bool IsOrvt(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, sizeof magic);
-    return in.gcount() == 4 && std::memcmp(magic, "ORVT", 4) == 0;
+    std::vector<char> bytes;
+    int error = 0;
+    // Only the first four bytes matter, but the file must be one the readers would take at all.
+    if (ReadRegularFile(path, kMaxDataFileBytes, bytes, error) != FileReadError::None) {
+        return false;
+    }
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "ORVT", 4) == 0;
+}
+
+std::string NotADataFile(const std::string& path)
+{
+    return path +
+           ": not a data file (missing, not a regular file, too large, too short, another header or an "
+           "unknown form)\n";
 }
 
 int PrintOrvt(const std::string& path, std::ostream& out, std::ostream& err)
@@ -90,22 +105,47 @@ int PrintOrvt(const std::string& path, std::ostream& out, std::ostream& err)
     AppendFloat(versions, file.DataVersion());
     out << versions << '\n';
     int depth = 0;
-    for (;;) {
+    int status = 0;
+    for (int record = 1;; ++record) {
         int typeCode = 0;
         int n = 0;
         int m = 0;
+        const std::size_t offset = file.ScanOffset();
         DataValuePtr value = file.ReadAny(typeCode, n, m);
-        if (typeCode == DataFileBase::kEndOfFile || (typeCode >= 0 && !value && typeCode < kTypeBegin)) {
-            // The end of the file, or a record cut short by it.
+        if (typeCode == DataFileBase::kEndOfFile) {
+            break;
+        }
+        if (typeCode >= 0 && !value && typeCode < kTypeBegin) {
+            err << path << ": record " << record << " (after byte " << offset << ") is cut short by the end "
+                << "of the file\n";
+            status = 3;
             break;
         }
         if (typeCode < 0) {
+            err << path << ": record " << record << " (after byte " << offset << ") has an unknown tag\n";
             out << Indent(depth) << "(unknown tag)\n";
+            status = 3;
             continue;
         }
         PrintRecord(out, depth, typeCode, value.get(), n, m);
     }
-    return 0;
+    return status;
+}
+
+// Reports what the last read of `file` could not read, if anything; true when it was a record.
+bool ReportUnread(const DataTextFile& file, const std::string& path, std::ostream& err)
+{
+    if (file.LastRecordIncomplete()) {
+        err << path << ": record " << file.RecordNumber() << " at byte " << file.RecordOffset()
+            << " is cut short: the file ends before its values\n";
+        return true;
+    }
+    if (file.LastTagUnknown()) {
+        err << path << ": record " << file.RecordNumber() << " at byte " << file.RecordOffset()
+            << " has an unknown tag\n";
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -117,50 +157,58 @@ int PrintDataFile(const std::string& path, std::ostream& out, std::ostream& err)
     }
     DataTextFile file;
     if (file.Open(path.c_str()) != 0) {
-        err << path << ": not a data file (missing, too short, another header or an unknown form)\n";
+        err << NotADataFile(path);
         return 2;
     }
     out << "form: " << (file.IsTextForm() ? "text" : "binary") << '\n';
     int depth = 0;
+    int status = 0;
     while (!file.AtEnd()) {
         int typeCode = 0;
         int n = 0;
         int m = 0;
         DataValuePtr value = file.ReadRecord(typeCode, n, m);
         if (typeCode < 0) {
-            if (!file.AtEnd()) {
-                out << Indent(depth) << "(unknown tag)\n";
+            if (ReportUnread(file, path, err)) {
+                status = 3;
+                if (!file.LastRecordIncomplete()) {
+                    out << Indent(depth) << "(unknown tag)\n";
+                }
             }
             continue;
         }
         PrintRecord(out, depth, typeCode, value.get(), n, m);
     }
-    return 0;
+    return status;
 }
 
 int ConvertDataFile(const std::string& from, const std::string& to, bool textForm, std::ostream& err)
 {
     DataTextFile in;
     if (in.Open(from.c_str()) != 0) {
-        err << from << ": not a data file (missing, too short, another header or an unknown form)\n";
-        return 2;
-    }
-    if (!std::ofstream(to, std::ios::binary | std::ios::app)) {
-        err << to << ": cannot be written\n";
+        err << NotADataFile(from);
         return 2;
     }
     DataTextFile out;
     out.Open(to.c_str(), true, textForm);
-    while (!in.AtEnd()) {
+    int status = 0;
+    while (!in.AtEnd() && !out.WriteFailed()) {
         int typeCode = 0;
         int n = 0;
         int m = 0;
         DataValuePtr value = in.ReadRecord(typeCode, n, m);
         if (typeCode >= 0) {
             out.WriteRecord(typeCode, value.get(), n, m);
+        } else if (ReportUnread(in, from, err)) {
+            status = 3;
         }
     }
-    return 0;
+    out.Close();
+    if (out.WriteFailed()) {
+        err << to << ": cannot be written (" << std::strerror(errno) << ")\n";
+        return 2;
+    }
+    return status;
 }
 
 int RunDataFileTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -172,7 +220,12 @@ int RunDataFileTool(int argc, const char* const* argv, std::ostream& out, std::o
         return 1;
     };
     if (argc == 2 && argv[1][0] != '-') {
-        return PrintDataFile(argv[1], out, err);
+        const int status = PrintDataFile(argv[1], out, err);
+        if (!out.flush()) {
+            err << "aqdata: the output cannot be written\n";
+            return 2;
+        }
+        return status;
     }
     if (argc == 4 &&
         (std::string_view(argv[1]) == "--to-text" || std::string_view(argv[1]) == "--to-binary")) {

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 
 constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002u);
+// The largest image file read: an uncompressed 4096 x 2048 BMP or TGA of 32-bit pixels and its headers, the
+// largest image the decoding budget lets through.
+constexpr std::size_t kMaxImageFileBytes = (std::size_t{4096} * 2048 * 4) + (1u << 20);
 
 UINT NextPowerOfTwo(UINT value)
 {
@@ -65,13 +66,27 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
     if (device == nullptr || data == nullptr || size == 0) {
         return D3DERR_INVALIDCALL;
     }
-    DecodedImage image;
-    if (!DecodeImage(data, size, image)) {
-        return D3DXERR_INVALIDDATA;
-    }
     D3DCAPS9 caps{};
     if (FAILED(device->GetDeviceCaps(&caps))) {
         return D3DERR_INVALIDCALL;
+    }
+    // An image may be no larger than the device's largest texture, and its texture (sides rounded up to
+    // powers of two) no larger than the decoding budget: the file is outside input, and a few kilobytes of
+    // it can describe gigabytes of pixels.
+    ImageLimits limits;
+    limits.maxWidth = caps.MaxTextureWidth;
+    limits.maxHeight = caps.MaxTextureHeight;
+    UINT declaredWidth = 0;
+    UINT declaredHeight = 0;
+    if (!ReadImageSize(data, size, declaredWidth, declaredHeight) ||
+        static_cast<std::size_t>(std::min<UINT>(NextPowerOfTwo(declaredWidth), caps.MaxTextureWidth)) *
+                std::min<UINT>(NextPowerOfTwo(declaredHeight), caps.MaxTextureHeight) >
+            limits.maxPixels) {
+        return D3DXERR_INVALIDDATA;
+    }
+    DecodedImage image;
+    if (!DecodeImage(data, size, image, limits)) {
+        return D3DXERR_INVALIDDATA;
     }
     // Sides become powers of two, no larger than the device allows.
     UINT width = std::min<UINT>(NextPowerOfTwo(image.width), caps.MaxTextureWidth);
@@ -120,13 +135,17 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
     if (device == nullptr || path == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    // Content paths use "\" and any letter case, and the user's folder overlays the program folder.
-    std::ifstream in(ResolvePath(path, PathAccess::Read), std::ios::binary);
-    if (!in) {
+    // Content paths use "\" and any letter case, and the user's folder overlays the program folder. Only a
+    // regular file within the image size limit is read (a folder, a FIFO or a device named by a content
+    // file is not an image).
+    std::vector<char> bytes;
+    int systemError = 0;
+    const FileReadError read =
+        ReadRegularFile(ResolvePath(path, PathAccess::Read), kMaxImageFileBytes, bytes, systemError);
+    if (read == FileReadError::CannotOpen) {
         return kFileNotFound;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) {
+    if (read != FileReadError::None || bytes.empty()) {
         return D3DXERR_INVALIDDATA;
     }
     return D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), texture);

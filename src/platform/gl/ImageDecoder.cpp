@@ -78,32 +78,58 @@ bool JpegHuffmanTablesFit(const stbi_uc* p, std::size_t n)
 
 } // namespace
 
-bool DecodeImage(const void* data, std::size_t size, DecodedImage& image)
+bool ReadImageSize(const void* data, std::size_t size, UINT& width, UINT& height)
 {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
+                               &channels) ||
+        w <= 0 || h <= 0) {
+        return false;
+    }
+    width = static_cast<UINT>(w);
+    height = static_cast<UINT>(h);
+    return true;
+}
+
+bool DecodeImage(const void* data, std::size_t size, DecodedImage& image, const ImageLimits& limits)
+{
+    UINT width = 0;
+    UINT height = 0;
+    if (!ReadImageSize(data, size, width, height)) {
+        return false;
+    }
     const auto* bytes = static_cast<const stbi_uc*>(data);
     const int length = static_cast<int>(size);
+    // 16-bit samples take twice the memory while decoding.
+    const std::size_t budget =
+        stbi_is_16_bit_from_memory(bytes, length) ? limits.maxPixels / 2 : limits.maxPixels;
+    if (width > limits.maxWidth || height > limits.maxHeight || width > kMaxImageSide ||
+        height > kMaxImageSide || static_cast<std::size_t>(width) * height > budget) {
+        return false;
+    }
     if (!JpegHuffmanTablesFit(bytes, size)) {
         return false;
     }
-    int width = 0;
-    int height = 0;
+    int w = 0;
+    int h = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<UINT>(width) > kMaxImageSide || static_cast<UINT>(height) > kMaxImageSide ||
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaxPixelsPerFileByte * size) {
-        return false;
-    }
-    stbi_uc* rgba = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
+    stbi_uc* rgba = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (rgba == nullptr) {
         return false;
     }
-    image.width = static_cast<UINT>(width);
-    image.height = static_cast<UINT>(height);
+    if (static_cast<UINT>(w) != width || static_cast<UINT>(h) != height) {
+        stbi_image_free(rgba); // the header read twice gave two answers: not a file to trust
+        return false;
+    }
+    image.width = width;
+    image.height = height;
     image.hasAlpha = channels == 2 || channels == 4;
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         const stbi_uc* p = rgba + 4 * i;
         image.pixels[i] = (static_cast<DWORD>(p[3]) << 24) | (static_cast<DWORD>(p[0]) << 16) |

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -631,6 +632,86 @@ std::string DefaultLogFolder()
     const std::string folder = HomeBased("XDG_STATE_HOME", "/.local/state") + "/aquarium";
     MakeFolderChain(folder);
     return folder;
+}
+
+bool IsConfinedPath(std::string_view path)
+{
+    if (path.empty()) {
+        return true;
+    }
+    if (path.front() == '/' || path.front() == '\\' ||
+        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))) {
+        return false;
+    }
+    long depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes, std::vector<char>& out,
+                              int& systemError)
+{
+    out.clear();
+    systemError = 0;
+    const int fd = ::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        systemError = errno;
+        return FileReadError::CannotOpen;
+    }
+    const auto fail = [&](FileReadError error, int code) {
+        ::close(fd);
+        out.clear();
+        systemError = code;
+        return error;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return fail(FileReadError::CannotOpen, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(FileReadError::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        return fail(FileReadError::TooLarge, EFBIG);
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    out.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out.data() + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fail(FileReadError::ReadFailed, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that shrank or grew while it was read is not the file that was measured.
+    char extra = 0;
+    if (done != size || ::read(fd, &extra, 1) != 0) {
+        return fail(FileReadError::ReadFailed, EIO);
+    }
+    ::close(fd);
+    return FileReadError::None;
 }
 
 void ClearPathCache()
