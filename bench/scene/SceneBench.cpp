@@ -90,6 +90,31 @@ void BM_WeldLinear(benchmark::State& state)
 }
 BENCHMARK(BM_WeldLinear)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 65,000 vertices at one position that differ only in their texture coordinates (a flattened or degenerate
+// mesh): one hash cell holds them all unless the search tells them apart by more than their position.
+void BM_WeldOnePosition(benchmark::State& state)
+{
+    const int pairs = static_cast<int>(state.range(0));
+    std::vector<WeldVertex> corners(65000);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        WeldVertex& v = corners[i];
+        v.normal = {0.0f, 1.0f, 0.0f};
+        v.pairs[0] = {static_cast<float>(i % 256) * 0.01f, static_cast<float>(i / 256) * 0.01f};
+        v.pairs[1] = v.pairs[0];
+    }
+    const WeldRule rule{pairs, pairs};
+    for (auto _ : state) {
+        VertexWelder welder(rule);
+        for (const WeldVertex& v : corners) {
+            if (welder.Find(v) < 0) {
+                welder.Add(v);
+            }
+        }
+        benchmark::DoNotOptimize(welder.Vertices().size());
+    }
+}
+BENCHMARK(BM_WeldOnePosition)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The whole Load of an object file (binary form) holding one such part of 20,000 vertices: reading, welding
 // and building the vertex bytes.
 void BM_LoadObjectPart(benchmark::State& state)

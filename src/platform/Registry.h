@@ -3,8 +3,11 @@
 // $XDG_CONFIG_HOME/aquarium/registry.reg (~/.config/...). Changes are visible at once in this process and
 // are saved when a changed key is closed or flushed (and at exit): every save takes a lock on the file
 // against other processes, merges this process's changes into what is on disk, and replaces the file
-// atomically (temporary file, fsync, rename). A malformed file is read as far as it is valid; a copy of it
-// is kept beside it as registry.reg.bad before it is first rewritten.
+// atomically (temporary file, fsync, rename). A malformed file is read as far as it is valid, and a file
+// that cannot be read at all (no permission, a symlink loop, not a regular file, over 16 MB) reads as empty;
+// either is never overwritten: the save that would replace it first moves it aside as registry.reg.bad
+// (registry.reg.bad.2, ... when that exists), and fails when it cannot. Temporary files that a writer killed
+// mid-save left behind are removed by the next save.
 #pragma once
 
 #include "platform/WinTypes.h"

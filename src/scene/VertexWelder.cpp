@@ -3,21 +3,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-// Cell edge of the position hash: well above twice the position tolerance, so a corner's tolerance box
-// touches at most two cells per axis, and usually one.
-constexpr float kCell = 0.02f;
-constexpr float kCellLimit = 1073741824.0f; // 2^30: cells beyond are folded onto the limit
-// A tolerance box wider than this many cells on an axis (only possible where floats are very coarse) is
-// searched linearly instead.
-constexpr std::int32_t kMaxSpan = 3;
+// Cell edges, well above twice each tolerance, so that a tolerance box touches at most two cells per
+// component. The grid is offset by an odd fraction of a cell so that round values (0, 0.5, 1), which real
+// meshes are full of, lie inside cells rather than on their edges.
+constexpr double kPositionCell = 0.01;
+constexpr double kNormalCell = 0.1;
+constexpr double kPairCell = 0.05;
+constexpr double kGridOffset = 0.3125;
+// Beyond this magnitude a float's spacing is far wider than any tolerance, so a value matches only itself:
+// such values are keyed by their bits instead of by a grid cell that could not be counted in 64 bits.
+constexpr double kGridLimit = 1e15;
+constexpr std::int64_t kExactKey = std::int64_t{1} << 40;
 constexpr std::size_t kInitialCells = 64; // a power of two
 
 bool Within(float stored, float incoming, float tolerance)
 {
     return stored >= incoming - tolerance && stored <= incoming + tolerance;
+}
+
+const float* PositionOf(const WeldVertex& v, int i)
+{
+    return &v.position[static_cast<std::size_t>(i)];
+}
+const float* NormalOf(const WeldVertex& v, int i)
+{
+    return &v.normal[static_cast<std::size_t>(i)];
+}
+const float* PairOf(const WeldVertex& v, int i)
+{
+    return &v.pairs[static_cast<std::size_t>(i / 2)][static_cast<std::size_t>(i % 2)];
 }
 
 } // namespace
@@ -59,15 +77,36 @@ int FindFirstMatchLinear(const std::vector<WeldVertex>& welded, const WeldVertex
     return -1;
 }
 
-VertexWelder::VertexWelder(WeldRule rule) : rule_(rule), cells_(kInitialCells) {}
-
-std::size_t VertexWelder::HashOf(const CellKey& k)
+VertexWelder::VertexWelder(WeldRule rule) : rule_(rule), cells_(kInitialCells)
 {
-    std::uint64_t h = static_cast<std::uint32_t>(k.x);
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.y);
-    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.z);
-    h *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    const auto key = [this](const float* (*component)(const WeldVertex&, int), int index, float tolerance,
+                            double edge) {
+        keyed_[static_cast<std::size_t>(keyedCount_++)] = {component, index, tolerance, 1.0 / edge};
+    };
+    for (int i = 0; i < 3; ++i) {
+        key(&PositionOf, i, WeldRule::kPositionTolerance, kPositionCell);
+    }
+    // The components Matches compares, as many as the key holds.
+    if (rule_.layoutPairs == 1) {
+        for (int i = 0; i < 3; ++i) {
+            key(&NormalOf, i, WeldRule::kNormalTolerance, kNormalCell);
+        }
+    }
+    const int pairs = rule_.layoutPairs == 1   ? std::min(rule_.filledPairs, 1)
+                      : rule_.layoutPairs >= 2 ? std::min(rule_.filledPairs, 2)
+                                               : 0;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        key(&PairOf, i, WeldRule::kPairTolerance, kPairCell);
+    }
+}
+
+std::size_t VertexWelder::HashOf(const CellKey& k) const
+{
+    std::uint64_t h = 0;
+    for (int i = 0; i < keyedCount_; ++i) {
+        h = (h ^ static_cast<std::uint64_t>(k[static_cast<std::size_t>(i)])) * 0x9E3779B97F4A7C15ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 std::size_t VertexWelder::SlotOf(const CellKey& key) const
@@ -93,56 +132,66 @@ void VertexWelder::Grow()
 
 // Monotonic in value, which is what makes the cell range of a tolerance box complete: every stored value
 // inside [incoming - tol, incoming + tol] (computed in float as the comparison does) falls in a cell between
-// CellOf(incoming - tol) and CellOf(incoming + tol).
-std::int32_t VertexWelder::CellOf(float value)
+// CellOf(incoming - tol) and CellOf(incoming + tol). `cell` is the reciprocal of the cell edge. Beyond the
+// grid's limit the box is the value alone.
+std::int64_t VertexWelder::CellOf(float value, double cell)
 {
-    const float q = std::floor(value / kCell);
-    if (q >= kCellLimit) {
-        return static_cast<std::int32_t>(kCellLimit);
+    if (std::fabs(static_cast<double>(value)) >= kGridLimit) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return kExactKey + bits;
     }
-    if (q <= -kCellLimit) {
-        return -static_cast<std::int32_t>(kCellLimit);
-    }
-    return static_cast<std::int32_t>(q);
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(value) * cell + kGridOffset));
 }
 
-int VertexWelder::FindLinear(const WeldVertex& v) const
+float VertexWelder::ComponentOf(const WeldVertex& v, int keyed) const
 {
-    return FindFirstMatchLinear(vertices_, v, rule_);
+    const Keyed& k = keyed_[static_cast<std::size_t>(keyed)];
+    return *k.component(v, k.index);
 }
 
 int VertexWelder::Find(const WeldVertex& v) const
 {
-    const auto& p = v.position;
-    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
-        return -1; // a position that is not a number matches nothing
-    }
-    const float t = WeldRule::kPositionTolerance;
-    std::int32_t lo[3];
-    std::int32_t hi[3];
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = CellOf(p[a] - t);
-        hi[a] = CellOf(p[a] + t);
-        if (hi[a] - lo[a] > kMaxSpan) {
-            return FindLinear(v);
+    CellKey lo{};
+    CellKey hi{};
+    for (int a = 0; a < keyedCount_; ++a) {
+        const float value = ComponentOf(v, a);
+        if (std::isnan(value)) {
+            return -1; // a compared component that is not a number matches nothing
+        }
+        const Keyed& k = keyed_[static_cast<std::size_t>(a)];
+        const std::size_t i = static_cast<std::size_t>(a);
+        lo[i] = CellOf(value - k.tolerance, k.cell);
+        hi[i] = CellOf(value + k.tolerance, k.cell);
+        if (lo[i] >= kExactKey || hi[i] >= kExactKey || lo[i] > hi[i]) {
+            lo[i] = hi[i] = CellOf(value, k.cell); // the box is the value alone
         }
     }
+    // Every cell of the box, counted like an odometer over the keyed components.
     int best = -1;
-    for (std::int32_t x = lo[0]; x <= hi[0]; ++x) {
-        for (std::int32_t y = lo[1]; y <= hi[1]; ++y) {
-            for (std::int32_t z = lo[2]; z <= hi[2]; ++z) {
-                const Cell& cell = cells_[SlotOf(CellKey{x, y, z})];
-                for (int index = cell.head; index >= 0 && (best < 0 || index < best);
-                     index = next_[static_cast<std::size_t>(index)]) {
-                    if (rule_.Matches(vertices_[static_cast<std::size_t>(index)], v)) {
-                        best = index;
-                        break;
-                    }
-                }
+    CellKey key = lo;
+    for (;;) {
+        const Cell& cell = cells_[SlotOf(key)];
+        for (int index = cell.head; index >= 0 && (best < 0 || index < best);
+             index = next_[static_cast<std::size_t>(index)]) {
+            if (rule_.Matches(vertices_[static_cast<std::size_t>(index)], v)) {
+                best = index;
+                break;
             }
         }
+        int a = 0;
+        for (; a < keyedCount_; ++a) {
+            const std::size_t i = static_cast<std::size_t>(a);
+            if (key[i] < hi[i]) {
+                ++key[i];
+                break;
+            }
+            key[i] = lo[i];
+        }
+        if (a == keyedCount_) {
+            return best;
+        }
     }
-    return best;
 }
 
 int VertexWelder::Add(const WeldVertex& v)
@@ -150,12 +199,16 @@ int VertexWelder::Add(const WeldVertex& v)
     const int index = static_cast<int>(vertices_.size());
     vertices_.push_back(v);
     next_.push_back(-1);
-    const auto& p = v.position;
-    // A position that is not a number can never be matched, so it is kept out of the hash.
-    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
-        return index;
+    CellKey key{};
+    for (int a = 0; a < keyedCount_; ++a) {
+        const float value = ComponentOf(v, a);
+        // A compared component that is not a number can never be matched, so the vertex stays out of the
+        // hash.
+        if (std::isnan(value)) {
+            return index;
+        }
+        key[static_cast<std::size_t>(a)] = CellOf(value, keyed_[static_cast<std::size_t>(a)].cell);
     }
-    const CellKey key{CellOf(p[0]), CellOf(p[1]), CellOf(p[2])};
     Cell& cell = cells_[SlotOf(key)];
     if (cell.head < 0) {
         cell.key = key;

@@ -1,7 +1,7 @@
 // Welding of model corners into shared vertices. A part's triangles name their corners by file index; corners
 // whose position, normal and texture pairs agree within fixed tolerances become one vertex. The first welded
 // vertex (in creation order) that matches a corner is the one reused, exactly as a linear search over the
-// welded vertices would find it; a spatial hash over quantised positions keeps that search short.
+// welded vertices would find it; a hash over quantised components keeps that search short.
 #pragma once
 
 #include <array>
@@ -30,7 +30,11 @@ struct WeldRule {
     bool Matches(const WeldVertex& stored, const WeldVertex& incoming) const;
 };
 
-// The welded vertices of one part, in creation order, with the hash that finds the first match.
+// The welded vertices of one part, in creation order, with the hash that finds the first match. The hash
+// cells are boxes over the position and, where the layout compares them, the normal and the first two
+// texture pairs, so vertices that share a position but differ in their texture coordinates (a flattened
+// or degenerate mesh) land in different cells and a search stays short: welding is near-linear in the
+// part's corners. A corner's tolerance box touches at most two cells per keyed component.
 class VertexWelder {
 public:
     explicit VertexWelder(WeldRule rule);
@@ -42,11 +46,12 @@ public:
 
     const std::vector<WeldVertex>& Vertices() const { return vertices_; }
 
+    // The most components a cell key holds: position, normal and one pair (layout of one pair), or position
+    // and two pairs.
+    static constexpr int kMaxKeyed = 8;
+
 private:
-    struct CellKey {
-        std::int32_t x, y, z;
-        bool operator==(const CellKey&) const = default;
-    };
+    using CellKey = std::array<std::int64_t, kMaxKeyed>;
     // One occupied cell of the open-addressing table: its welded vertices form a list in ascending index
     // order, from head to tail through next_.
     struct Cell {
@@ -54,15 +59,25 @@ private:
         int head = -1;
         int tail = -1;
     };
+    // A keyed component: where it is in a vertex, its comparison tolerance and the reciprocal of its cell
+    // edge.
+    struct Keyed {
+        const float* (*component)(const WeldVertex&, int);
+        int index;
+        float tolerance;
+        double cell;
+    };
 
-    static std::int32_t CellOf(float value);
-    static std::size_t HashOf(const CellKey& k);
+    static std::int64_t CellOf(float value, double cell);
+    std::size_t HashOf(const CellKey& k) const;
     // The slot of key, or of the empty slot where it would go.
     std::size_t SlotOf(const CellKey& key) const;
     void Grow();
-    int FindLinear(const WeldVertex& v) const;
+    float ComponentOf(const WeldVertex& v, int keyed) const;
 
     WeldRule rule_;
+    std::array<Keyed, kMaxKeyed> keyed_{};
+    int keyedCount_ = 0;
     std::vector<WeldVertex> vertices_;
     std::vector<Cell> cells_; // size a power of two; head -1 marks an empty slot
     std::size_t usedCells_ = 0;

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -150,9 +153,9 @@ TEST_F(RegistryTest, SavesMergeWithAnotherProcessAndLeaveNoTemporaryFiles)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
 
-    const RegistryParseResult parsed = ParseRegistryText(Slurp(file));
+    RegistryParseResult parsed = ParseRegistryText(Slurp(file));
     EXPECT_TRUE(parsed.complete);
-    RegistryTree tree = parsed.tree;
+    RegistryTree& tree = parsed.tree;
     ASSERT_NE(tree.Find("Orv"), nullptr);
     ASSERT_NE(tree.Find("Other"), nullptr);
     EXPECT_EQ(tree.Find("Orv")->values.size(), 50u);
@@ -160,6 +163,89 @@ TEST_F(RegistryTest, SavesMergeWithAnotherProcessAndLeaveNoTemporaryFiles)
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// A registry file that is there but cannot be read whole is never replaced without keeping it: the save moves
+// it aside under a fresh .bad name, a second bad file as well as the first, and nothing blocks on a FIFO.
+TEST_F(RegistryTest, AFileNotReadWholeIsKeptAsideByTheSave)
+{
+    const std::string valid = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Orv]\n\"A\"=dword:00000005\n";
+    const std::string broken = valid + "\"B\"=dword:zz\n\"C\"=\"after the bad line\"\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool keepsA; // what was valid is still read
+    };
+    const std::vector<Case> cases = {
+        {"malformed", [&] { std::ofstream(file) << broken; }, true},
+        {"malformed again", [&] { std::ofstream(file) << broken; }, true},
+        {"symlink loop", [&] { fs::create_symlink(file, file); }, false},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
+        {"too large",
+         [&] {
+             std::ofstream(file) << valid;
+             fs::resize_file(file, 17u << 20);
+         },
+         false},
+    };
+    int kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        SetRegistryFile(file);
+        c.make();
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_CURRENT_USER, "Orv", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        DWORD v = 0;
+        DWORD size = 4;
+        EXPECT_EQ(RegQueryValueEx(key, "A", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) ==
+                      ERROR_SUCCESS,
+                  c.keepsA);
+        const DWORD seven = 7;
+        RegSetValueEx(key, "D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        ++kept;
+        const std::string bad = file + ".bad" + (kept == 1 ? std::string() : "." + std::to_string(kept));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(bad))) << bad;
+        if (std::string(c.name).starts_with("malformed")) {
+            EXPECT_EQ(Slurp(bad), broken);
+        }
+        EXPECT_NE(Slurp(file).find("\"D\"=dword:00000007"), std::string::npos);
+    }
+}
+
+TEST_F(RegistryTest, DeletedKeysTakeTheirSubkeysAndStaleTemporariesGo)
+{
+    std::ofstream(file + ".tmp.99999") << "left by a writer that was killed";
+    std::ofstream(file) << "REGEDIT4\r[HKEY_CURRENT_USER\\Orv\\Fish\\Screen 0]\r\"X\"=dword:00000001\r"
+                           "[HKEY_CURRENT_USER\\Keep]\r\"Y\"=\"C:\\\\dir=hex\\\\\"\r"
+                           "[-HKEY_CURRENT_USER\\Orv\\Fish]\r";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Orv\\Fish\\Screen 0", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Keep", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    char text[64] = {};
+    DWORD size = sizeof text;
+    ASSERT_EQ(RegQueryValueEx(key, "Y", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, "C:\\dir=hex\\"); // ends in a backslash: not a continued line
+    RegSetValueEx(key, "Z", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);
+    RegCloseKey(key);
+    EXPECT_FALSE(fs::exists(file + ".tmp.99999"));
+    EXPECT_FALSE(fs::exists(file + ".bad"));
+
+    // Saved and read back: the deleted subkey stays deleted, the strings stay whole.
+    SetRegistryFile(file);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Orv\\Fish\\Screen 0", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Keep", 0, KEY_READ, &key), ERROR_SUCCESS);
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueEx(key, "Z", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, "C:\\dir=hex\\");
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, BadArgumentsGiveErrorCodes)
@@ -196,11 +282,28 @@ TEST(RegistryText, FormatsAndParsesEveryValueForm)
     RegistryKey* again = back.tree.Find("orv\\fish");
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->values.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(again->values[i].type, k.values[i].type);
-        EXPECT_EQ(again->values[i].data, k.values[i].data);
+    for (auto a = again->values.begin(), b = k.values.begin(); a != again->values.end(); ++a, ++b) {
+        EXPECT_EQ(a->type, b->type);
+        EXPECT_EQ(a->data, b->data);
     }
     EXPECT_FALSE(ParseRegistryText("REGEDIT5\n").complete);
+}
+
+// A deep key path is saved as one key, its parents implied, instead of one line per prefix.
+TEST(RegistryText, DeepPathsAreWrittenOnce)
+{
+    std::string path;
+    for (int i = 0; i < 4096; ++i) {
+        path += i > 0 ? "\\a" : "a";
+    }
+    RegistryParseResult parsed = ParseRegistryText("REGEDIT4\n[HKEY_CURRENT_USER\\" + path + "]\n");
+    ASSERT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.tree.KeyCount(), 4097u);
+    const std::string text = FormatRegistryText(parsed.tree);
+    EXPECT_LT(text.size(), 2 * path.size());
+    RegistryParseResult back = ParseRegistryText(text);
+    EXPECT_NE(back.tree.Find(path), nullptr);
+    EXPECT_EQ(back.tree.Subkeys("a\\a"), std::vector<std::string>{"a"});
 }
 
 } // namespace

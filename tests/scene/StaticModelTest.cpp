@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "SceneFixtures.h"
@@ -304,38 +305,56 @@ INSTANTIATE_TEST_SUITE_P(Forms, StaticModelTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Text" : "Binary"; });
 
 // The hashed search returns exactly the vertex the linear search finds, for every rule, on data made of
-// exact repeats, near repeats on both sides of the tolerances and distinct vertices.
+// exact repeats, near repeats on both sides of the tolerances and distinct vertices: spread out, all at one
+// position (told apart only by normals and texture pairs), and at magnitudes where floats are coarse.
 TEST(VertexWelder, AgreesWithTheLinearSearch)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
     std::uniform_real_distribution<float> jitter(-0.0015f, 0.0015f);
-    for (int pairs = 0; pairs <= 3; ++pairs) {
-        SCOPED_TRACE(pairs);
-        const WeldRule rule{pairs, std::min(pairs, 2)};
-        VertexWelder welder(rule);
-        std::vector<WeldVertex> reference;
-        std::vector<WeldVertex> seen;
-        for (int i = 0; i < 4000; ++i) {
-            WeldVertex v;
-            if (!seen.empty() && i % 3 != 0) {
-                v = seen[random() % seen.size()];
-                for (float& c : v.position) {
-                    c += jitter(random);
+    const std::vector<float> coarse = {1e20f, -1e20f, 3e7f, 3e7f + 4.0f,
+                                       std::numeric_limits<float>::infinity()};
+    enum class Spread { Apart, OnePosition, Coarse };
+    for (const Spread spread : {Spread::Apart, Spread::OnePosition, Spread::Coarse}) {
+        for (int pairs = 0; pairs <= 3; ++pairs) {
+            SCOPED_TRACE(pairs);
+            SCOPED_TRACE(static_cast<int>(spread));
+            const WeldRule rule{pairs, std::min(pairs, 2)};
+            VertexWelder welder(rule);
+            std::vector<WeldVertex> reference;
+            std::vector<WeldVertex> seen;
+            for (int i = 0; i < 4000; ++i) {
+                WeldVertex v;
+                if (!seen.empty() && i % 3 != 0) {
+                    v = seen[random() % seen.size()];
+                    for (float& c : v.position) {
+                        c += jitter(random);
+                    }
+                    v.normal[0] += jitter(random) * 10.0f;
+                    v.pairs[0][0] += jitter(random) * 4.0f;
+                    v.pairs[1][1] += jitter(random) * 4.0f;
+                } else if (spread == Spread::Apart) {
+                    for (float& c : v.position) {
+                        c = std::round(coordinate(random) * 100.0f) / 100.0f; // on cell edges too
+                    }
+                } else if (spread == Spread::OnePosition) {
+                    v.normal = {std::round(coordinate(random) * 20.0f) / 20.0f, 1.0f, 0.0f};
+                    for (auto& pair : v.pairs) {
+                        pair = {std::round(coordinate(random) * 50.0f) / 100.0f, coordinate(random) * 0.01f};
+                    }
+                } else {
+                    for (float& c : v.position) {
+                        c = coarse[random() % coarse.size()];
+                    }
+                    v.pairs[0][0] = coarse[random() % coarse.size()];
                 }
-                v.normal[0] += jitter(random) * 10.0f;
-                v.pairs[0][0] += jitter(random) * 4.0f;
-            } else {
-                for (float& c : v.position) {
-                    c = std::round(coordinate(random) * 100.0f) / 100.0f; // on cell edges too
+                seen.push_back(v);
+                const int expected = FindFirstMatchLinear(reference, v, rule);
+                ASSERT_EQ(welder.Find(v), expected) << "vertex " << i;
+                if (expected < 0) {
+                    welder.Add(v);
+                    reference.push_back(v);
                 }
-            }
-            seen.push_back(v);
-            const int expected = FindFirstMatchLinear(reference, v, rule);
-            ASSERT_EQ(welder.Find(v), expected) << "vertex " << i;
-            if (expected < 0) {
-                welder.Add(v);
-                reference.push_back(v);
             }
         }
     }

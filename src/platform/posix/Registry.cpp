@@ -3,8 +3,10 @@
 // it and replaces the file atomically, so two processes never lose each other's values or tear the file.
 #include "platform/Registry.h"
 
+#include "platform/Files.h"
 #include "platform/posix/RegistryText.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,11 +57,13 @@ struct FileIdentity {
     }
 };
 
+// Something is at `path` also when it cannot be stat'ed through (a symlink loop, a dangling link): lstat
+// tells it apart from nothing at all, so such a file is kept rather than taken for a missing one.
 FileIdentity Identify(const std::string& path)
 {
     FileIdentity id;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0) {
         id.exists = true;
         id.device = st.st_dev;
         id.inode = st.st_ino;
@@ -69,27 +73,9 @@ FileIdentity Identify(const std::string& path)
     return id;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
+// A registry file of ours holds a few kilobytes; one larger than this is not read (and is kept aside when
+// the registry is next saved).
+constexpr std::size_t kMaxRegistryFileBytes = 16u << 20;
 
 bool WriteAll(int fd, const std::string& text)
 {
@@ -240,27 +226,58 @@ public:
     }
 
 private:
+    // Reads the file as it is now. `diskWhole_` tells whether all of it was understood: false for a file
+    // that is there but could not be read (no permission, a symlink loop, a FIFO, too large) or that stops
+    // being valid part way, which the next save keeps aside instead of overwriting.
     RegistryTree ReadTree(const FileIdentity& id)
     {
         identity_ = id;
-        std::string text;
-        if (!id.exists || !ReadWholeFile(File(), text)) {
+        diskWhole_ = true;
+        if (!id.exists) {
             return RegistryTree{};
         }
-        RegistryParseResult parsed = ParseRegistryText(text);
-        if (!parsed.complete) {
-            // Keep the unreadable original once, so rewriting the valid part never loses the rest.
-            const std::string bad = File() + ".bad";
-            if (!Identify(bad).exists) {
-                const int fd = ::open(bad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                if (fd >= 0) {
-                    WriteAll(fd, text);
-                    ::fsync(fd);
-                    ::close(fd);
-                }
+        std::vector<char> bytes;
+        int error = 0;
+        if (ReadRegularFile(File(), kMaxRegistryFileBytes, bytes, error) != FileReadError::None) {
+            diskWhole_ = false;
+            return RegistryTree{};
+        }
+        RegistryParseResult parsed = ParseRegistryText(std::string_view(bytes.data(), bytes.size()));
+        diskWhole_ = parsed.complete;
+        return std::move(parsed.tree);
+    }
+
+    // Moves a file that was not read whole out of the way, under the first free name of registry.reg.bad,
+    // registry.reg.bad.2, ...: every such file is kept, a second bad one as well as the first.
+    bool KeepAside(const std::string& path)
+    {
+        for (int n = 1; n < 1000; ++n) {
+            const std::string bad = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+            struct stat st {};
+            if (::lstat(bad.c_str(), &st) == 0) {
+                continue;
+            }
+            return ::rename(path.c_str(), bad.c_str()) == 0;
+        }
+        return false;
+    }
+
+    // Temporary files are only made under the lock, so one that is there while we hold it was left by a
+    // writer that died mid-save.
+    static void RemoveStaleTemporaries(const std::string& path)
+    {
+        const std::string folder = ParentFolder(path);
+        const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp.";
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            return;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+                ::unlink((folder + "/" + entry->d_name).c_str());
             }
         }
-        return std::move(parsed.tree);
+        ::closedir(dir);
     }
 
     LONG SaveLocked(const std::string& path)
@@ -269,10 +286,16 @@ private:
         for (const Change& c : pending_) {
             Apply(merged, c);
         }
+        if (!diskWhole_ && !KeepAside(path)) {
+            tree_ = std::move(merged);
+            return ERROR_ACCESS_DENIED; // never replace what could not be read without keeping it
+        }
+        RemoveStaleTemporaries(path);
         const std::string text = FormatRegistryText(merged);
         const std::string temp = path + ".tmp." + std::to_string(::getpid());
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
+            tree_ = std::move(merged);
             return ERROR_ACCESS_DENIED;
         }
         const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
@@ -290,6 +313,7 @@ private:
         pending_.clear();
         tree_ = std::move(merged);
         identity_ = Identify(path);
+        diskWhole_ = true;
         loaded_ = true;
         return ERROR_SUCCESS;
     }
@@ -298,6 +322,7 @@ private:
     RegistryTree tree_;
     bool loaded_ = false;
     FileIdentity identity_;
+    bool diskWhole_ = true;
     std::vector<Change> pending_;
 };
 

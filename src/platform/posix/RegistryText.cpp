@@ -218,6 +218,27 @@ void AppendQuoted(std::string& out, std::string_view s)
 
 } // namespace
 
+RegistryKey::~RegistryKey()
+{
+    // A path may be thousands of keys deep: the subtree is taken apart with a work list rather than by
+    // recursive destructors, which would run out of stack.
+    std::vector<std::unique_ptr<RegistryKey>> pending;
+    for (auto& [name, child] : subkeys) {
+        pending.push_back(std::move(child));
+    }
+    subkeys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<RegistryKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [name, child] : key->subkeys) {
+            pending.push_back(std::move(child));
+        }
+        key->subkeys.clear();
+    }
+}
+
+RegistryTree::RegistryTree() : root_(std::make_unique<RegistryKey>()) {}
+
 std::string RegistryTree::Lower(std::string_view text)
 {
     std::string out(text);
@@ -230,6 +251,7 @@ std::string RegistryTree::Lower(std::string_view text)
 std::string RegistryTree::NormalizePath(std::string_view path)
 {
     std::string out;
+    out.reserve(path.size());
     for (char c : path) {
         if (c == '\\') {
             if (!out.empty() && out.back() != '\\') {
@@ -245,33 +267,52 @@ std::string RegistryTree::NormalizePath(std::string_view path)
     return out;
 }
 
+namespace {
+
+// Calls `visit(component)` for each non-empty component of a "\"-separated path; stops when it returns false.
+template <typename Visit> void ForEachComponent(std::string_view path, Visit visit)
+{
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        if (end > start && !visit(path.substr(start, end - start))) {
+            return;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 RegistryKey* RegistryTree::Find(std::string_view path)
 {
-    auto it = keys_.find(Lower(NormalizePath(path)));
-    return it == keys_.end() ? nullptr : &it->second;
+    RegistryKey* key = root_.get();
+    ForEachComponent(path, [&key](std::string_view part) {
+        const auto it = key->subkeys.find(Lower(part));
+        key = it == key->subkeys.end() ? nullptr : it->second.get();
+        return key != nullptr;
+    });
+    return key;
 }
 
 bool RegistryTree::Ensure(std::string_view path)
 {
-    const std::string norm = NormalizePath(path);
+    RegistryKey* key = root_.get();
     bool created = false;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t slash = norm.find('\\', pos);
-        const std::string prefix = norm.substr(0, slash);
-        const std::string key = Lower(prefix);
-        if (keys_.find(key) == keys_.end()) {
-            keys_.emplace(key, RegistryKey{prefix, {}});
-            created = slash == std::string::npos;
+    ForEachComponent(path, [&](std::string_view part) {
+        auto [it, inserted] = key->subkeys.try_emplace(Lower(part));
+        if (inserted) {
+            it->second = std::make_unique<RegistryKey>();
+            it->second->name = std::string(part);
+            ++keyCount_;
         }
-        if (slash == std::string::npos) {
-            break;
-        }
-        pos = slash + 1;
-    }
-    if (keys_.find("") == keys_.end()) {
-        keys_.emplace("", RegistryKey{"", {}});
-    }
+        created = inserted;
+        key = it->second.get();
+        return true;
+    });
     return created;
 }
 
@@ -281,29 +322,18 @@ RegistryKey& RegistryTree::EnsureKey(std::string_view path)
     return *Find(path);
 }
 
-bool RegistryTree::HasSubkeys(std::string_view path) const
+bool RegistryTree::HasSubkeys(std::string_view path)
 {
-    return !Subkeys(path).empty();
+    const RegistryKey* key = Find(path);
+    return key != nullptr && !key->subkeys.empty();
 }
 
-std::vector<std::string> RegistryTree::Subkeys(std::string_view path) const
+std::vector<std::string> RegistryTree::Subkeys(std::string_view path)
 {
-    const std::string prefix = Lower(NormalizePath(path));
     std::vector<std::string> names;
-    for (const auto& [lower, key] : keys_) {
-        if (lower.empty() || lower == prefix) {
-            continue;
-        }
-        std::string_view rest = lower;
-        if (!prefix.empty()) {
-            if (lower.size() <= prefix.size() + 1 || lower.compare(0, prefix.size(), prefix) != 0 ||
-                lower[prefix.size()] != '\\') {
-                continue;
-            }
-            rest.remove_prefix(prefix.size() + 1);
-        }
-        if (rest.find('\\') == std::string_view::npos) {
-            names.push_back(key.path.substr(key.path.size() - rest.size()));
+    if (const RegistryKey* key = Find(path)) {
+        for (const auto& [lower, child] : key->subkeys) {
+            names.push_back(child->name);
         }
     }
     return names;
@@ -311,35 +341,114 @@ std::vector<std::string> RegistryTree::Subkeys(std::string_view path) const
 
 void RegistryTree::Remove(std::string_view path)
 {
-    keys_.erase(Lower(NormalizePath(path)));
+    const std::string norm = NormalizePath(path);
+    const std::size_t slash = norm.rfind('\\');
+    RegistryKey* parent = slash == std::string::npos ? root_.get() : Find(norm.substr(0, slash));
+    if (parent == nullptr) {
+        return;
+    }
+    if (norm.empty()) {
+        root_ = std::make_unique<RegistryKey>();
+        keyCount_ = 1;
+        return;
+    }
+    const auto it = parent->subkeys.find(Lower(slash == std::string::npos ? norm : norm.substr(slash + 1)));
+    if (it == parent->subkeys.end()) {
+        return;
+    }
+    // Count what goes, without recursion.
+    std::size_t removed = 0;
+    std::vector<const RegistryKey*> work{it->second.get()};
+    while (!work.empty()) {
+        const RegistryKey* key = work.back();
+        work.pop_back();
+        ++removed;
+        for (const auto& [name, child] : key->subkeys) {
+            work.push_back(child.get());
+        }
+    }
+    keyCount_ -= removed;
+    parent->subkeys.erase(it);
 }
 
 RegistryValue* RegistryTree::FindValue(RegistryKey& key, std::string_view name)
 {
-    for (RegistryValue& v : key.values) {
-        if (EqualNoCase(v.name, name)) {
-            return &v;
-        }
-    }
-    return nullptr;
+    const auto it = key.valueIndex.find(Lower(name));
+    return it == key.valueIndex.end() ? nullptr : &*it->second;
 }
 
 void RegistryTree::SetValue(RegistryKey& key, RegistryValue value)
 {
-    if (RegistryValue* existing = FindValue(key, value.name)) {
-        existing->type = value.type;
-        existing->data = std::move(value.data);
+    auto [it, inserted] = key.valueIndex.try_emplace(Lower(value.name));
+    if (!inserted) {
+        it->second->type = value.type;
+        it->second->data = std::move(value.data);
         return;
     }
     key.values.push_back(std::move(value));
+    it->second = std::prev(key.values.end());
 }
 
 bool RegistryTree::RemoveValue(RegistryKey& key, std::string_view name)
 {
-    const auto before = key.values.size();
-    std::erase_if(key.values, [name](const RegistryValue& v) { return EqualNoCase(v.name, name); });
-    return key.values.size() != before;
+    const auto it = key.valueIndex.find(Lower(name));
+    if (it == key.valueIndex.end()) {
+        return false;
+    }
+    key.values.erase(it->second);
+    key.valueIndex.erase(it);
+    return true;
 }
+
+namespace {
+
+// The lines of a text ended by LF, CR LF or a CR alone (the last may have no end).
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool Next(std::string_view& line)
+    {
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        const std::size_t end = text_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) {
+            line = text_.substr(pos_);
+            pos_ = text_.size();
+            return true;
+        }
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') {
+            ++pos_;
+        }
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// True when a value line's data is a hex list ("name"=hex:... or hex(n):...), the only data that continues
+// on the next line after a trailing backslash. A string that ends in a backslash does not.
+bool IsHexValueLine(std::string_view line)
+{
+    std::string name;
+    if (!line.empty() && line.front() == '@') {
+        line.remove_prefix(1);
+    } else if (!ReadQuoted(line, name)) {
+        return false;
+    }
+    line = Trim(line);
+    if (line.empty() || line.front() != '=') {
+        return false;
+    }
+    line = Trim(line.substr(1));
+    return line.size() >= 4 && EqualNoCase(line.substr(0, 3), "hex") && (line[3] == ':' || line[3] == '(');
+}
+
+} // namespace
 
 RegistryParseResult ParseRegistryText(std::string_view text)
 {
@@ -352,24 +461,18 @@ RegistryParseResult ParseRegistryText(std::string_view text)
     bool headerSeen = false;
     RegistryKey* current = nullptr;
     bool skippingForeignKey = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string line(Trim(text.substr(pos, end - pos)));
-        pos = end + 1;
+    LineReader lines(text);
+    std::string_view physical;
+    std::string line;
+    while (lines.Next(physical)) {
+        line.assign(Trim(physical));
         // Continued lines (hex lists) end with a backslash.
-        while (!line.empty() && line.back() == '\\' && pos < text.size() &&
-               RegistryTree::Lower(line).find("=hex") != std::string::npos) {
-            line.pop_back();
-            std::size_t next = text.find('\n', pos);
-            if (next == std::string_view::npos) {
-                next = text.size();
+        if (!line.empty() && line.back() == '\\' && IsHexValueLine(line)) {
+            std::string_view next;
+            while (!line.empty() && line.back() == '\\' && lines.Next(next)) {
+                line.pop_back();
+                line += Trim(next);
             }
-            line += Trim(text.substr(pos, next - pos));
-            pos = next + 1;
         }
         if (line.empty() || line[0] == ';') {
             ++result.validLines;
@@ -453,49 +556,83 @@ RegistryParseResult ParseRegistryText(std::string_view text)
     return result;
 }
 
+namespace {
+
+void AppendKey(std::string& out, const std::string& path, const RegistryKey& key)
+{
+    out += "\n[";
+    out += kRoot;
+    if (!path.empty()) {
+        out += "\\";
+        out += path;
+    }
+    out += "]\n";
+    for (const RegistryValue& v : key.values) {
+        if (v.name.empty()) {
+            out += "@";
+        } else {
+            AppendQuoted(out, v.name);
+        }
+        out += "=";
+        if (PlainString(v)) {
+            AppendQuoted(out,
+                         std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+        } else if (v.type == kRegDword && v.data.size() == 4) {
+            char buffer[16];
+            const DWORD d = static_cast<DWORD>(v.data[0]) | (static_cast<DWORD>(v.data[1]) << 8) |
+                            (static_cast<DWORD>(v.data[2]) << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+            std::snprintf(buffer, sizeof buffer, "dword:%08x", d);
+            out += buffer;
+        } else {
+            if (v.type == kRegBinary) {
+                out += "hex:";
+            } else {
+                char buffer[24];
+                std::snprintf(buffer, sizeof buffer, "hex(%x):", v.type);
+                out += buffer;
+            }
+            AppendHex(out, v.data);
+        }
+        out += "\n";
+    }
+}
+
+} // namespace
+
 std::string FormatRegistryText(const RegistryTree& tree)
 {
     std::string out(kHeader);
     out += "\n";
-    for (const auto& [lower, key] : tree.Keys()) {
-        if (key.path.empty() && key.values.empty()) {
+    // Depth first, in order of the lower-case names, without recursion (paths may be very deep). The path of
+    // the key being visited is kept in one string that grows and shrinks with the walk.
+    struct Frame {
+        const RegistryKey* key;
+        std::map<std::string, std::unique_ptr<RegistryKey>>::const_iterator next;
+        std::size_t pathLength;
+    };
+    std::string path;
+    const RegistryKey& root = tree.Root();
+    if (!root.values.empty()) {
+        AppendKey(out, path, root);
+    }
+    std::vector<Frame> stack{{&root, root.subkeys.begin(), 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.key->subkeys.end()) {
+            path.resize(frame.pathLength);
+            stack.pop_back();
             continue;
         }
-        out += "\n[";
-        out += kRoot;
-        if (!key.path.empty()) {
-            out += "\\";
-            out += key.path;
+        const RegistryKey* child = (frame.next++)->second.get();
+        const std::size_t parentLength = path.size();
+        if (!path.empty()) {
+            path += '\\';
         }
-        out += "]\n";
-        for (const RegistryValue& v : key.values) {
-            if (v.name.empty()) {
-                out += "@";
-            } else {
-                AppendQuoted(out, v.name);
-            }
-            out += "=";
-            if (PlainString(v)) {
-                AppendQuoted(
-                    out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
-            } else if (v.type == kRegDword && v.data.size() == 4) {
-                char buffer[16];
-                const DWORD d = static_cast<DWORD>(v.data[0]) | (static_cast<DWORD>(v.data[1]) << 8) |
-                                (static_cast<DWORD>(v.data[2]) << 16) | (static_cast<DWORD>(v.data[3]) << 24);
-                std::snprintf(buffer, sizeof buffer, "dword:%08x", d);
-                out += buffer;
-            } else {
-                if (v.type == kRegBinary) {
-                    out += "hex:";
-                } else {
-                    char buffer[24];
-                    std::snprintf(buffer, sizeof buffer, "hex(%x):", v.type);
-                    out += buffer;
-                }
-                AppendHex(out, v.data);
-            }
-            out += "\n";
+        path += child->name;
+        if (!child->values.empty() || child->subkeys.empty()) {
+            AppendKey(out, path, *child);
         }
+        stack.push_back({child, child->subkeys.begin(), parentLength});
     }
     return out;
 }
