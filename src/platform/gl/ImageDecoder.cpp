@@ -83,6 +83,10 @@ bool ReadImageSize(const void* data, std::size_t size, UINT& width, UINT& height
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
+    // Reading a JPEG's header builds its Huffman tables already.
+    if (!JpegHuffmanTablesFit(static_cast<const stbi_uc*>(data), size)) {
+        return false;
+    }
     int w = 0;
     int h = 0;
     int channels = 0;
@@ -110,9 +114,6 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage& image, const 
         stbi_is_16_bit_from_memory(bytes, length) ? limits.maxPixels / 2 : limits.maxPixels;
     if (width > limits.maxWidth || height > limits.maxHeight || width > kMaxImageSide ||
         height > kMaxImageSide || static_cast<std::size_t>(width) * height > budget) {
-        return false;
-    }
-    if (!JpegHuffmanTablesFit(bytes, size)) {
         return false;
     }
     int w = 0;
