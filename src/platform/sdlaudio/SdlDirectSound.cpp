@@ -1,0 +1,496 @@
+// The sound device on SDL2 audio: one SDL output device opened in the primary buffer's format, whose callback
+// (on SDL's audio thread) runs the mixer over the secondary buffers. The device's mutex guards everything the
+// callback reads; the callback takes it for one block, allocates nothing and touches no other lock.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/DSound.h"
+#include "platform/sdlaudio/SoundMixer.h"
+
+namespace {
+
+// About 20 ms of output per callback: a power of two, as SDL asks.
+Uint16 BlockFrames(DWORD rate)
+{
+    Uint16 frames = 256;
+    while (frames < 8192 && frames < rate / 50) {
+        frames = static_cast<Uint16>(frames * 2);
+    }
+    return frames;
+}
+
+// What the device object and its buffers share; lives until the last of them is released.
+class SoundOutput {
+public:
+    SoundOutput() : mixer_(PcmFormat{}, 1) {}
+    ~SoundOutput()
+    {
+        Close();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // Opens the SDL device in `format` (SDL converts to whatever the hardware takes); false when it cannot.
+    bool Open(const PcmFormat& format)
+    {
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(format.rate);
+        want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = BlockFrames(format.rate);
+        want.callback = &SoundOutput::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // The mixer is sized before the device exists, so the callback never sees it change.
+        mixer_.SetOutput(format, want.samples);
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            return false;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void Close()
+    {
+        if (device_ != 0) {
+            SDL_CloseAudioDevice(device_); // waits for the audio thread to finish
+            device_ = 0;
+        }
+    }
+
+    // A new output format; the old one comes back when the new one cannot be opened.
+    HRESULT Reopen(const PcmFormat& format)
+    {
+        const PcmFormat old = mixer_.Output();
+        if (device_ != 0 && format == old) {
+            return DS_OK;
+        }
+        Close();
+        if (Open(format)) {
+            return DS_OK;
+        }
+        Open(old);
+        return DSERR_GENERIC;
+    }
+
+    std::mutex& Mutex() { return mutex_; }
+    SoundMixer& Mixer() { return mixer_; } // with Mutex() held
+    DWORD level = 0;                       // cooperative level
+
+private:
+    static void SDLCALL Callback(void* self, Uint8* stream, int length)
+    {
+        auto* output = static_cast<SoundOutput*>(self);
+        std::lock_guard<std::mutex> lock(output->mutex_);
+        output->mixer_.Mix(stream, static_cast<std::size_t>(length));
+    }
+
+    std::mutex mutex_;
+    SoundMixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+class SdlSoundBuffer final : public IDirectSoundBuffer {
+public:
+    // The primary buffer.
+    explicit SdlSoundBuffer(std::shared_ptr<SoundOutput> output)
+        : output_(std::move(output)), flags_(DSBCAPS_PRIMARYBUFFER)
+    {
+    }
+    // A secondary buffer of `size` bytes of silence; data() is null when the memory could not be had.
+    SdlSoundBuffer(std::shared_ptr<SoundOutput> output, DWORD flags, DWORD size, const PcmFormat& format)
+        : output_(std::move(output)), flags_(flags), size_(size), data_(new (std::nothrow) BYTE[size])
+    {
+        if (data_) {
+            std::memset(data_.get(), format.bits == 8 ? 128 : 0, size);
+        }
+        voice_.data = data_.get();
+        voice_.frames = size / format.BlockAlign();
+        voice_.format = format;
+    }
+
+    bool Made() const { return IsPrimary() || data_ != nullptr; }
+
+    // Joins the mix; false when there is no memory for it.
+    bool Attach()
+    {
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        try {
+            output_->Mixer().Add(&voice_);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        attached_ = true;
+        return true;
+    }
+
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0) {
+            if (attached_) {
+                std::lock_guard<std::mutex> lock(output_->Mutex());
+                output_->Mixer().Remove(&voice_);
+            }
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT GetCaps(DSBCAPS* caps) override
+    {
+        if (caps == nullptr || caps->dwSize != sizeof(DSBCAPS)) {
+            return DSERR_INVALIDPARAM;
+        }
+        caps->dwFlags = IsPrimary() ? flags_ : (flags_ | DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE);
+        caps->dwBufferBytes = size_;
+        caps->dwUnlockTransferRate = 0;
+        caps->dwPlayCpuOverhead = 0;
+        return DS_OK;
+    }
+
+    HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
+    {
+        DWORD position = 0;
+        if (!IsPrimary()) {
+            std::lock_guard<std::mutex> lock(output_->Mutex());
+            position = static_cast<DWORD>(voice_.position >> 32) * voice_.format.BlockAlign();
+        }
+        if (play != nullptr) {
+            *play = position;
+        }
+        if (write != nullptr) {
+            *write = position;
+        }
+        return DS_OK;
+    }
+
+    HRESULT GetVolume(LONG* volume) override
+    {
+        if (volume == nullptr) {
+            return DSERR_INVALIDPARAM;
+        }
+        if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) {
+            return DSERR_CONTROLUNAVAIL;
+        }
+        *volume = volume_;
+        return DS_OK;
+    }
+
+    HRESULT GetFrequency(DWORD* frequency) override
+    {
+        if (frequency == nullptr) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (IsPrimary() || (flags_ & DSBCAPS_CTRLFREQUENCY) == 0) {
+            return DSERR_CONTROLUNAVAIL;
+        }
+        *frequency = voice_.format.rate;
+        return DS_OK;
+    }
+
+    HRESULT GetStatus(DWORD* status) override
+    {
+        if (status == nullptr) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (IsPrimary()) {
+            *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+            return DS_OK;
+        }
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        *status = voice_.playing ? (DSBSTATUS_PLAYING | (voice_.looping ? DSBSTATUS_LOOPING : 0)) : 0;
+        return DS_OK;
+    }
+
+    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
+                 DWORD flags) override
+    {
+        if (IsPrimary()) {
+            return DSERR_PRIOLEVELNEEDED;
+        }
+        if (part1 == nullptr || bytes1 == nullptr) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (locked_) {
+            return DSERR_INVALIDCALL;
+        }
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
+            offset = 0;
+            bytes = size_;
+        } else if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) {
+            offset = static_cast<DWORD>(voice_.position >> 32) * voice_.format.BlockAlign();
+        }
+        if (offset >= size_ || bytes == 0 || bytes > size_) {
+            return DSERR_INVALIDPARAM;
+        }
+        const DWORD first = std::min(bytes, size_ - offset);
+        const DWORD second = bytes - first;
+        if (second > 0 && (part2 == nullptr || bytes2 == nullptr)) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (voice_.playing) {
+            // The mix is reading this memory: the caller writes a copy that Unlock puts in place.
+            staging_ = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]);
+            if (!staging_) {
+                return DSERR_OUTOFMEMORY;
+            }
+            std::memcpy(staging_.get(), data_.get() + offset, first);
+            std::memcpy(staging_.get() + first, data_.get(), second);
+            *part1 = staging_.get();
+            if (second > 0) {
+                *part2 = staging_.get() + first;
+            }
+        } else {
+            // Written in place; should the buffer start playing meanwhile, the mix skips it until Unlock.
+            voice_.held = true;
+            *part1 = data_.get() + offset;
+            if (second > 0) {
+                *part2 = data_.get();
+            }
+        }
+        *bytes1 = first;
+        if (part2 != nullptr && second == 0) {
+            *part2 = nullptr;
+        }
+        if (bytes2 != nullptr) {
+            *bytes2 = second;
+        }
+        locked_ = true;
+        lockOffset_ = offset;
+        lockFirst_ = first;
+        lockSecond_ = second;
+        lockPart1_ = *part1;
+        return DS_OK;
+    }
+
+    HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override
+    {
+        if (reserved != 0 || priority != 0) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (IsPrimary()) {
+            return DS_OK; // the output always plays
+        }
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        voice_.playing = true;
+        voice_.looping = (flags & DSBPLAY_LOOPING) != 0;
+        return DS_OK;
+    }
+
+    HRESULT SetCurrentPosition(DWORD position) override
+    {
+        if (IsPrimary()) {
+            return DSERR_INVALIDCALL;
+        }
+        if (position >= size_) {
+            return DSERR_INVALIDPARAM;
+        }
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        voice_.position = static_cast<std::uint64_t>(position / voice_.format.BlockAlign()) << 32;
+        return DS_OK;
+    }
+
+    HRESULT SetFormat(const WAVEFORMATEX* format) override
+    {
+        if (!IsPrimary()) {
+            return DSERR_INVALIDCALL;
+        }
+        if (format == nullptr) {
+            return DSERR_INVALIDPARAM;
+        }
+        if (output_->level < DSSCL_PRIORITY) {
+            return DSERR_PRIOLEVELNEEDED;
+        }
+        PcmFormat pcm;
+        if (format->wFormatTag != WAVE_FORMAT_PCM || !ParsePcmFormat(*format, &pcm)) {
+            return DSERR_BADFORMAT;
+        }
+        return output_->Reopen(pcm);
+    }
+
+    HRESULT SetVolume(LONG volume) override
+    {
+        if ((flags_ & DSBCAPS_CTRLVOLUME) == 0 || IsPrimary()) {
+            return DSERR_CONTROLUNAVAIL;
+        }
+        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) {
+            return DSERR_INVALIDPARAM;
+        }
+        const float gain = GainOfVolume(volume);
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        volume_ = volume;
+        voice_.gain = gain;
+        return DS_OK;
+    }
+
+    HRESULT Stop() override
+    {
+        if (!IsPrimary()) {
+            std::lock_guard<std::mutex> lock(output_->Mutex());
+            voice_.playing = false;
+        }
+        return DS_OK;
+    }
+
+    HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID /*part2*/, DWORD bytes2) override
+    {
+        if (!locked_) {
+            return DSERR_INVALIDCALL;
+        }
+        if (part1 != lockPart1_ || bytes1 > lockFirst_ || bytes2 > lockSecond_) {
+            return DSERR_INVALIDPARAM;
+        }
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        if (staging_) {
+            std::memcpy(data_.get() + lockOffset_, staging_.get(), lockFirst_);
+            std::memcpy(data_.get(), staging_.get() + lockFirst_, lockSecond_);
+            staging_.reset();
+        }
+        voice_.held = false;
+        locked_ = false;
+        return DS_OK;
+    }
+
+private:
+    ~SdlSoundBuffer() override = default;
+    bool IsPrimary() const { return (flags_ & DSBCAPS_PRIMARYBUFFER) != 0; }
+
+    std::shared_ptr<SoundOutput> output_;
+    std::atomic<ULONG> refs_{1};
+    DWORD flags_ = 0;
+    DWORD size_ = 0;
+    std::unique_ptr<BYTE[]> data_;
+    MixVoice voice_;
+    LONG volume_ = 0;
+    bool attached_ = false;
+    bool locked_ = false;
+    DWORD lockOffset_ = 0;
+    DWORD lockFirst_ = 0;
+    DWORD lockSecond_ = 0;
+    LPVOID lockPart1_ = nullptr;
+    std::unique_ptr<BYTE[]> staging_;
+};
+
+class SdlDirectSound final : public IDirectSound {
+public:
+    explicit SdlDirectSound(std::shared_ptr<SoundOutput> output) : output_(std::move(output)) {}
+
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0) {
+            if (primary_ != nullptr) {
+                primary_->Release();
+            }
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, LPVOID outer) override
+    {
+        if (outer != nullptr) {
+            return DSERR_NOAGGREGATION;
+        }
+        if (desc == nullptr || buffer == nullptr || desc->dwSize != sizeof(DSBUFFERDESC)) {
+            return DSERR_INVALIDPARAM;
+        }
+        *buffer = nullptr;
+        if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
+            if (desc->dwBufferBytes != 0 || desc->lpwfxFormat != nullptr) {
+                return DSERR_INVALIDPARAM;
+            }
+            if (primary_ == nullptr) {
+                primary_ = new (std::nothrow) SdlSoundBuffer(output_);
+                if (primary_ == nullptr) {
+                    return DSERR_OUTOFMEMORY;
+                }
+            }
+            primary_->AddRef();
+            *buffer = primary_;
+            return DS_OK;
+        }
+        if (desc->lpwfxFormat == nullptr || desc->dwBufferBytes < DSBSIZE_MIN ||
+            desc->dwBufferBytes > DSBSIZE_MAX) {
+            return DSERR_INVALIDPARAM;
+        }
+        if ((desc->dwFlags & DSBCAPS_CTRL3D) != 0) {
+            return DSERR_CONTROLUNAVAIL;
+        }
+        PcmFormat format;
+        if (!ParsePcmFormat(*desc->lpwfxFormat, &format)) {
+            return DSERR_BADFORMAT;
+        }
+        auto* made = new (std::nothrow) SdlSoundBuffer(output_, desc->dwFlags, desc->dwBufferBytes, format);
+        if (made == nullptr || !made->Made() || !made->Attach()) {
+            if (made != nullptr) {
+                made->Release();
+            }
+            return DSERR_OUTOFMEMORY;
+        }
+        *buffer = made;
+        return DS_OK;
+    }
+
+    HRESULT SetCooperativeLevel(HWND /*window*/, DWORD level) override
+    {
+        if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) {
+            return DSERR_INVALIDPARAM;
+        }
+        output_->level = level;
+        return DS_OK;
+    }
+
+private:
+    ~SdlDirectSound() override = default;
+
+    std::shared_ptr<SoundOutput> output_;
+    std::atomic<ULONG> refs_{1};
+    SdlSoundBuffer* primary_ = nullptr;
+};
+
+} // namespace
+
+HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, LPVOID outer)
+{
+    if (sound == nullptr) {
+        return DSERR_INVALIDPARAM;
+    }
+    *sound = nullptr;
+    if (outer != nullptr) {
+        return DSERR_NOAGGREGATION;
+    }
+    if (device != nullptr) {
+        return DSERR_NODRIVER; // there is one output, the default one
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return DSERR_NODRIVER;
+    }
+    std::shared_ptr<SoundOutput> output;
+    try {
+        output = std::make_shared<SoundOutput>();
+    } catch (const std::bad_alloc&) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return DSERR_OUTOFMEMORY;
+    }
+    if (!output->Open(PcmFormat{})) {
+        return DSERR_NODRIVER; // the output's destructor gives the subsystem back
+    }
+    auto* made = new (std::nothrow) SdlDirectSound(std::move(output));
+    if (made == nullptr) {
+        return DSERR_OUTOFMEMORY;
+    }
+    *sound = made;
+    return DS_OK;
+}
