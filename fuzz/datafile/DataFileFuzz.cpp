@@ -1,11 +1,15 @@
 // Fuzz target: any bytes opened as a typed data file (either form, as the file's first bytes say) and read
 // with a sequence of reads chosen by the input's last byte, the way a loader that expects another layout
-// would meet them; what is read is written back in both forms, to a sink.
+// would meet them; every record read is written back in both forms, to a sink. The same bytes then go
+// through the aqdata tool: printed, and converted to both forms.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "../FuzzScratch.h"
+#include "DataFileTool.h"
 #include "datafile/DataTextFile.h"
 
 namespace {
@@ -91,7 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6: {
             int typeCode = 0;
             DataValuePtr value = in.ReadRecord(typeCode, n, m);
-            if (typeCode >= 0 && (value || typeCode >= 26)) {
+            if (typeCode >= 0 && typeCode < 26 && !value) {
+                std::abort(); // a record without its value: a writer would dereference nothing
+            }
+            if (typeCode >= 0) {
                 textSink.WriteRecord(typeCode, value.get(), n, m);
                 binarySink.WriteRecord(typeCode, value.get(), n, m);
             }
@@ -108,5 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         misses = in.LastType() < 0 ? misses + 1 : 0;
     }
+    in.Close();
+
+    std::ostringstream printed;
+    std::ostringstream messages;
+    PrintDataFile(path, printed, messages);
+    ConvertDataFile(path, "/dev/null", true, messages);
+    ConvertDataFile(path, "/dev/null", false, messages);
     return 0;
 }
