@@ -160,9 +160,9 @@ TEST_P(FishFilesTest, Version2ElementsInterleaveAndReadTheCollapseTableOnlyWhenC
     EXPECT_EQ(e.stride, 8);
     EXPECT_EQ(e.vertexFormat, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
     EXPECT_EQ(e.vertexCount, 4);
-    EXPECT_EQ(e.vertices[8 * 2 + 0], 1.0f); // vertex 2: position (1, 1, 0), normal, uv (1, 0)
-    EXPECT_EQ(e.vertices[8 * 2 + 1], 1.0f);
-    EXPECT_EQ(e.vertices[8 * 2 + 5], -1.0f);
+    EXPECT_EQ(e.vertices[8 * 2 + 1], 1.0f); // vertex 2: position (0, 1, 1), normal (-1, 0, 0), uv (1, 0)
+    EXPECT_EQ(e.vertices[8 * 2 + 2], 1.0f);
+    EXPECT_EQ(e.vertices[8 * 2 + 3], -1.0f);
     EXPECT_EQ(e.vertices[8 * 2 + 6], 1.0f);
     EXPECT_EQ(e.vertices[8 * 2 + 7], 0.0f);
     EXPECT_EQ(e.triangleCount, 2);
@@ -170,7 +170,7 @@ TEST_P(FishFilesTest, Version2ElementsInterleaveAndReadTheCollapseTableOnlyWhenC
     EXPECT_TRUE(e.collapse.empty());
     EXPECT_EQ(e.collapsibleCount, 0);
     const CMeshElement& c = mesh.elements[1];
-    EXPECT_EQ(c.vertices[0], 2.0f);
+    EXPECT_EQ(c.vertices[1], 2.0f);
     ASSERT_EQ(c.collapse.size(), 4u);
     EXPECT_EQ(c.collapse[3].Target(), 2);
     EXPECT_EQ(c.collapse[3].removed, 1);
@@ -196,14 +196,14 @@ TEST_P(FishFilesTest, Version1ElementsBuildVerticesFromSeparateArrays)
     ASSERT_EQ(e.stride, 10);
     ASSERT_EQ(e.vertices.size(), 40u);
     const float* v1 = &e.vertices[10];
-    EXPECT_EQ(v1[0], 1.0f);
-    EXPECT_EQ(v1[5], -1.0f);
+    EXPECT_EQ(v1[1], 1.0f);
+    EXPECT_EQ(v1[3], -1.0f);
     EXPECT_EQ(v1[6], 0.25f);
     EXPECT_EQ(v1[8], 0.5f);
     EXPECT_EQ(v1[9], 0.5f);
     EXPECT_EQ(e.collapse.size(), 4u); // always present in version 1.0
     EXPECT_EQ(e.collapsibleCount, 1);
-    EXPECT_EQ(mesh.elements[1].vertices[0], 5.0f); // still in step after the extra data
+    EXPECT_EQ(mesh.elements[1].vertices[1], 5.0f); // still in step after the extra data
     EXPECT_EQ(mesh.elements[1].triangleCount, 2);
 }
 
@@ -297,7 +297,7 @@ TEST_P(FishFilesTest, CountsThatDisagreeWithTheirArraysAreCut)
         EXPECT_EQ(e.triangleCount, c.triangles);
         EXPECT_EQ(e.indices.size(), static_cast<std::size_t>(3 * c.triangles));
         EXPECT_LE(e.collapsibleCount, e.vertexCount);
-        EXPECT_EQ(mesh.elements[1].vertices.at(0), 7.0f); // the next element is read in step
+        EXPECT_EQ(mesh.elements[1].vertices.at(1), 7.0f); // the next element is read in step
     }
 }
 

@@ -2,6 +2,7 @@
 #include "FishFixtures.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "../scene/SceneFixtures.h"
@@ -185,12 +186,12 @@ void WriteMeshFile(const std::string& path, const MeshSpec& spec, bool textForm)
     });
 }
 
-ElementSpec QuadElement(const std::string& material, float x0, float y0, float x1, float y1, int bone)
+ElementSpec QuadElement(const std::string& material, float y0, float z0, float y1, float z1, int bone)
 {
     ElementSpec e;
     e.material = material;
-    e.positions = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
-    e.normals = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+    e.positions = {0, y0, z0, 0, y1, z0, 0, y1, z1, 0, y0, z1};
+    e.normals = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
     e.textureSets = {{0, 1, 1, 1, 1, 0, 0, 0}};
     e.collapse = {0, 0, 1, 0, 2, 0, 3, 0};
     e.influences.assign(4, InfluenceSpec{{bone}, {1.0f}});
@@ -200,6 +201,7 @@ ElementSpec QuadElement(const std::string& material, float x0, float y0, float x
 
 void WriteFixtureFish(const std::string& folder, bool textForm)
 {
+    std::filesystem::create_directories(folder);
     SkeletonSpec skeleton;
     CBone root;
     root.name = "root";
@@ -231,7 +233,8 @@ void WriteFixtureFish(const std::string& folder, bool textForm)
     WriteTga(folder + "/fin.tga", 0, 255, 0, 128);
 
     MeshSpec mesh;
-    // Model units: the world matrix scales by 0.06, so a body 10 across is 0.6 across in the scene.
+    // Model units, nose toward +y and back toward +z: the world matrix scales by 0.06, so the body, 5
+    // long, is 0.3 long in the scene.
     mesh.elements = {QuadElement("Body", -5.0f, -2.0f, 0.0f, 2.0f, 0),
                      QuadElement("Fin", 0.0f, -3.0f, 5.0f, 3.0f, 1)};
     WriteMeshFile(folder + "/fish.om3", mesh, textForm);

@@ -55,9 +55,9 @@ struct MeshSpec {
 };
 void WriteMeshFile(const std::string& path, const MeshSpec& spec, bool textForm);
 
-// A quad of two triangles in the z = 0 plane from (x0, y0) to (x1, y1), every vertex fully on `bone`, one
-// texture set.
-ElementSpec QuadElement(const std::string& material, float x0, float y0, float x1, float y1, int bone);
+// A quad of two triangles in the model's x = 0 plane (the side of a fish, whose nose points along +y) from
+// (y0, z0) to (y1, z1), every vertex fully on `bone`, one texture set.
+ElementSpec QuadElement(const std::string& material, float y0, float z0, float y1, float z1, int bone);
 
 // A fixture fish kind in `folder`: a two-bone skeleton, a 1 s swimming animation "fishSwim.oa3", left.oa3
 // and right.oa3, a material file with the opaque "Body" (Basemap body.tga) and the blended "Fin" (fin.tga),
