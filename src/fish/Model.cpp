@@ -214,26 +214,22 @@ void CElementInstance::SetDetail(float level)
     }
 }
 
+// Lane i of a column-times-scalar sum computes ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i, the same operations in
+// the same order as the row-by-row form, so skinning x, y and z in one register gives bit for bit the results
+// of skinning one component at a time.
 void CElementInstance::Skin(const std::vector<CBoneState>& bones)
 {
-    const std::size_t boneCount = bones.size();
-    boneTransforms_.resize(12 * boneCount);
-    float* t = boneTransforms_.data();
+    const auto Splat = [](float f) { return Float4{f, f, f, f}; };
+    // Per bone: the skin matrix's three columns and the translation, lane 3 zero.
+    boneTransforms_.resize(4 * bones.size());
+    Float4* columns = boneTransforms_.data();
     for (const CBoneState& state : bones) {
         const Mat3& m = state.skinMatrix;
-        t[0] = m.m[0][0];
-        t[1] = m.m[0][1];
-        t[2] = m.m[0][2];
-        t[3] = m.m[1][0];
-        t[4] = m.m[1][1];
-        t[5] = m.m[1][2];
-        t[6] = m.m[2][0];
-        t[7] = m.m[2][1];
-        t[8] = m.m[2][2];
-        t[9] = state.skinTranslation.x;
-        t[10] = state.skinTranslation.y;
-        t[11] = state.skinTranslation.z;
-        t += 12;
+        columns[0] = Float4{m.m[0][0], m.m[1][0], m.m[2][0], 0.0f};
+        columns[1] = Float4{m.m[0][1], m.m[1][1], m.m[2][1], 0.0f};
+        columns[2] = Float4{m.m[0][2], m.m[1][2], m.m[2][2], 0.0f};
+        columns[3] = Float4{state.skinTranslation.x, state.skinTranslation.y, state.skinTranslation.z, 0.0f};
+        columns += 4;
     }
     const std::size_t stride = static_cast<std::size_t>(element->stride);
     const float* bind = element->vertices.data();
@@ -241,30 +237,26 @@ void CElementInstance::Skin(const std::vector<CBoneState>& bones)
     const std::uint32_t* start = influenceStart_.data();
     const std::uint16_t* boneOf = influenceBone_.data();
     const float* weightOf = influenceWeight_.data();
-    const float* transforms = boneTransforms_.data();
+    const Float4* transforms = boneTransforms_.data();
     for (int v = 0; v < keptCount; ++v) {
         const float* b = bind + static_cast<std::size_t>(v) * stride;
-        const float bx = b[0], by = b[1], bz = b[2];
-        const float nx = b[3], ny = b[4], nz = b[5];
-        float px = 0.0f, py = 0.0f, pz = 0.0f;
-        float qx = 0.0f, qy = 0.0f, qz = 0.0f;
+        const Float4 bx = Splat(b[0]), by = Splat(b[1]), bz = Splat(b[2]);
+        const Float4 nx = Splat(b[3]), ny = Splat(b[4]), nz = Splat(b[5]);
+        Float4 position = Splat(0.0f);
+        Float4 normal = Splat(0.0f);
         for (std::uint32_t j = start[v]; j < start[v + 1]; ++j) {
-            const float* m = transforms + 12 * static_cast<std::size_t>(boneOf[j]);
-            const float w = weightOf[j];
-            px += w * (m[0] * bx + m[1] * by + m[2] * bz + m[9]);
-            py += w * (m[3] * bx + m[4] * by + m[5] * bz + m[10]);
-            pz += w * (m[6] * bx + m[7] * by + m[8] * bz + m[11]);
-            qx += w * (m[0] * nx + m[1] * ny + m[2] * nz);
-            qy += w * (m[3] * nx + m[4] * ny + m[5] * nz);
-            qz += w * (m[6] * nx + m[7] * ny + m[8] * nz);
+            const Float4* m = transforms + 4 * static_cast<std::size_t>(boneOf[j]);
+            const Float4 w = Splat(weightOf[j]);
+            position += w * (m[0] * bx + m[1] * by + m[2] * bz + m[3]);
+            normal += w * (m[0] * nx + m[1] * ny + m[2] * nz);
         }
         float* o = out + static_cast<std::size_t>(v) * stride;
-        o[0] = px;
-        o[1] = py;
-        o[2] = pz;
-        o[3] = qx;
-        o[4] = qy;
-        o[5] = qz;
+        o[0] = position[0];
+        o[1] = position[1];
+        o[2] = position[2];
+        o[3] = normal[0];
+        o[4] = normal[1];
+        o[5] = normal[2];
     }
 }
 

@@ -112,7 +112,10 @@ private:
     std::vector<std::uint32_t> influenceStart_; // vertexCount + 1 offsets
     std::vector<std::uint16_t> influenceBone_;
     std::vector<float> influenceWeight_;
-    std::vector<float> boneTransforms_; // 12 floats per bone: skin matrix rows, then translation
+    // Four floats in one SSE register (GCC vector extension).
+    typedef float Float4 __attribute__((vector_size(16)));
+    // Per bone the skin matrix's columns and translation (see Skin).
+    std::vector<Float4> boneTransforms_;
 };
 
 struct CMeshInstance {

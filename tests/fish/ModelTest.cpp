@@ -215,6 +215,23 @@ TEST_F(MixerTest, SkinningBlendsTheBonesAndRepeatsExactly)
     EXPECT_NEAR(v[1], 0.25f * 0.5f + 0.75f * (1.0f - 2.0f), 1e-5f);
     EXPECT_NEAR(v[5], -1.0f, 1e-6f);
     EXPECT_EQ(v[6], 0.25f); // texture coordinates untouched
+    // Every vertex bit for bit as the sum over influences of w (M b + t), row by row, from zero.
+    for (int i = 0; i < 3; ++i) {
+        const float* bind = &mesh.object->elements[0].vertices[8 * static_cast<std::size_t>(i)];
+        float expected[6] = {};
+        for (int j = 0; j < 2; ++j) {
+            const CBoneState& s = Bone(j);
+            const float w = j == 0 ? 0.25f : 0.75f;
+            const float* t = &s.skinTranslation.x;
+            for (int r = 0; r < 3; ++r) {
+                const float* row = s.skinMatrix.m[r];
+                expected[r] += w * (row[0] * bind[0] + row[1] * bind[1] + row[2] * bind[2] + t[r]);
+                expected[3 + r] += w * (row[0] * bind[3] + row[1] * bind[4] + row[2] * bind[5]);
+            }
+        }
+        EXPECT_EQ(std::memcmp(expected, &e.vertices[8 * static_cast<std::size_t>(i)], sizeof expected), 0)
+            << i;
+    }
     const std::vector<float> first = e.vertices;
     instance_.Draw(0); // skins again (no device: nothing drawn)
     EXPECT_EQ(std::memcmp(first.data(), e.vertices.data(), first.size() * sizeof(float)), 0);
