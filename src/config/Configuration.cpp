@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kBeginType = kTypeBegin + 1; // LastType() numbers are typeCode + 1
-constexpr int kEndType = kTypeEnd + 1;
 
 // The reads of one layout, each into the field it fills; a record that is not there leaves the field.
 struct Reader {
