@@ -1,6 +1,6 @@
 // aq_contentgen: makes the default content pack into a program folder: the scenes under data/akw, the
-// interface images under data/ss, the ambient sounds under data/sound, def.cfg and config.cfg, and an
-// example scene archive. The output is the same on every run.
+// fish kinds under data/fish, the interface images under data/ss, the ambient sounds under data/sound,
+// def.cfg and config.cfg, and an example scene archive and fish archive. The output is the same on every run.
 //
 // Usage: aq_contentgen <program folder> [--threads N] [--only TEXT]...
 // With --only, just the assets whose name contains one of the texts are made (to check reproducibility).
@@ -17,6 +17,8 @@
 #include "AmbientSound.h"
 #include "AssetQueue.h"
 #include "Caustics.h"
+#include "FishDesign.h"
+#include "FishFiles.h"
 #include "ImageFiles.h"
 #include "InterfaceImages.h"
 #include "Random.h"
@@ -156,6 +158,34 @@ bool MakeExampleArchive(const std::string& root)
     return ok;
 }
 
+void AddFishAssets(AssetQueue& queue, const std::string& root, const std::vector<FishDesign>& kinds)
+{
+    for (const FishDesign& kind : kinds) {
+        const std::string folder = root + "/data/fish/" + kind.name;
+        queue.Add("fish", "data/fish/" + kind.name,
+                  [folder, &kind]() { return WriteFishFiles(kind, folder); });
+    }
+}
+
+// The example fish archive: a kind that the default content does not install, made in a scratch folder.
+bool MakeExampleFishArchive(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const FishDesign kind = MakeExampleFishDesign();
+    const fs::path scratch = fs::path(root) / "examples" / ".fish-scratch" / kind.name;
+    std::error_code error;
+    fs::remove_all(scratch.parent_path(), error);
+    fs::create_directories(scratch, error);
+    if (error) {
+        return false;
+    }
+    const bool ok =
+        WriteFishFiles(kind, scratch.string()) &&
+        WriteSceneArchive(scratch.string(), (fs::path(root) / "examples" / (kind.name + ".fish")).string());
+    fs::remove_all(scratch.parent_path(), error);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +215,7 @@ int main(int argc, char** argv)
     // The data file writer traces what it writes; the generator keeps no trace files.
     SetLogsEnabled(false);
     std::error_code error;
-    for (const char* sub : {"data/ss", "data/sound", "data/akw", "examples"}) {
+    for (const char* sub : {"data/ss", "data/sound", "data/akw", "data/fish", "examples"}) {
         std::filesystem::create_directories(std::filesystem::path(root) / sub, error);
         if (error) {
             std::fprintf(stderr, "aq_contentgen: cannot create %s/%s: %s\n", root.c_str(), sub,
@@ -198,17 +228,28 @@ int main(int argc, char** argv)
     for (const SceneDesign& scene : scenes) {
         std::filesystem::create_directories(std::filesystem::path(root) / "data/akw" / scene.name, error);
     }
+    const std::vector<FishDesign> fish = MakeFishDesigns();
+    for (const FishDesign& kind : fish) {
+        std::filesystem::create_directories(std::filesystem::path(root) / "data/fish" / kind.name, error);
+    }
 
     AssetQueue queue;
     queue.Add("archive", "examples/Lagoon.scene", [root]() { return MakeExampleArchive(root); });
+    queue.Add("archive", "examples/Guppy.fish", [root]() { return MakeExampleFishArchive(root); });
     AddSceneAssets(queue, root, scenes);
+    AddFishAssets(queue, root, fish);
     std::vector<std::string> names;
     for (const SceneDesign& scene : scenes) {
         names.push_back(scene.name);
     }
+    std::vector<std::string> fishNames;
+    for (const FishDesign& kind : fish) {
+        fishNames.push_back(kind.name);
+    }
     queue.Add("settings", "def.cfg", [root]() { return WriteDefaultSettings(root + "/def.cfg"); });
-    queue.Add("settings", "config.cfg",
-              [root, names]() { return WriteInitialConfiguration(root + "/config.cfg", names); });
+    queue.Add("settings", "config.cfg", [root, names, fishNames]() {
+        return WriteInitialConfiguration(root + "/config.cfg", names, fishNames, DefaultFishSelection());
+    });
     AddSoundAssets(queue, root);
     AddInterfaceAssets(queue, root);
     if (!only.empty()) {

@@ -1,5 +1,6 @@
 #include "SettingsFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "datafile/DataTextFile.h"
@@ -17,6 +18,7 @@ constexpr float kColourPeriod = 8.0f; // seconds from one tone to the next: slow
 constexpr float kSoundVolume = 0.5f;
 constexpr float kMusicVolume = 0.5f;
 constexpr char kSoundName[] = "Sound1";
+constexpr int kMaxFish = 5; // most fish in the aquarium at once
 
 void WriteFloat(DataTextFile& f, float v)
 {
@@ -71,8 +73,22 @@ bool WriteDefaultSettings(const std::string& path)
     return Exists(path);
 }
 
-bool WriteInitialConfiguration(const std::string& path, const std::vector<std::string>& scenes)
+bool WriteInitialConfiguration(const std::string& path, const std::vector<std::string>& scenes,
+                               const std::vector<std::string>& fish,
+                               const std::vector<std::string>& selection)
 {
+    std::array<int, 20> kinds;
+    kinds.fill(-1);
+    std::vector<int> counts(fish.size(), 0);
+    int fishCount = 0;
+    for (const std::string& name : selection) {
+        const auto found = std::find(fish.begin(), fish.end(), name);
+        if (found != fish.end() && fishCount < kMaxFish) {
+            const int index = static_cast<int>(found - fish.begin());
+            ++counts[static_cast<std::size_t>(index)];
+            kinds[static_cast<std::size_t>(fishCount++)] = index;
+        }
+    }
     {
         DataTextFile f;
         f.Open(path.c_str(), true, true);
@@ -81,17 +97,22 @@ bool WriteInitialConfiguration(const std::string& path, const std::vector<std::s
         WritePalette(f);
         WriteInt(f, 0);  // scene index
         WriteInt(f, 60); // bubble emitters: a calm scatter of streams
-        WriteInt(f, 0);  // fish kinds: installed by the fish content
+        WriteInt(f, static_cast<int>(fish.size()));
+        for (std::size_t i = 0; i < fish.size(); ++i) {
+            f.WriteBegin();
+            f.WriteString(fish[i].c_str());
+            WriteFloat(f, 1.0f);
+            WriteInt(f, counts[i]);
+            f.WriteEnd();
+        }
         WriteInt(f, static_cast<int>(scenes.size()));
         for (const std::string& name : scenes) {
             f.WriteBegin();
             f.WriteString(name.c_str());
             f.WriteEnd();
         }
-        WriteInt(f, 5); // most fish at once
-        WriteInt(f, 0); // fish in the aquarium
-        std::array<int, 20> kinds;
-        kinds.fill(-1);
+        WriteInt(f, kMaxFish);
+        WriteInt(f, fishCount);
         f.WriteInt(kinds.data(), 20);
         WriteSoundBlocks(f);
         WriteInt(f, 0);       // bubble mode: scattered streams

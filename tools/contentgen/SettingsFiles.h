@@ -12,5 +12,8 @@
 extern const std::array<std::array<float, 4>, 6> kWaterLightPalette;
 
 bool WriteDefaultSettings(const std::string& path);
-// config.cfg listing `scenes` (the first selected) and no fish kinds.
-bool WriteInitialConfiguration(const std::string& path, const std::vector<std::string>& scenes);
+// config.cfg listing `scenes` (the first selected) and the fish kinds `fish`, with one fish of each kind
+// named in `selection` in the aquarium (in that order).
+bool WriteInitialConfiguration(const std::string& path, const std::vector<std::string>& scenes,
+                               const std::vector<std::string>& fish,
+                               const std::vector<std::string>& selection);
