@@ -118,7 +118,8 @@ TEST_F(ConfigurationTest, SaveThenLoadGivesBackEveryFieldWithUnderscoresForSpace
 
 TEST_F(ConfigurationTest, ReadsTheFilesTheContentGeneratorWrites)
 {
-    ASSERT_TRUE(WriteInitialConfiguration((program / "config.cfg").string(), {"CoralReef", "KelpForest"}));
+    ASSERT_TRUE(WriteInitialConfiguration((program / "config.cfg").string(), {"CoralReef", "KelpForest"},
+                                          {"Clownfish", "Goldfish", "Betta"}, {"Betta", "Clownfish"}));
     ASSERT_TRUE(WriteDefaultSettings((program / "def.cfg").string()));
 
     Configuration c;
@@ -126,7 +127,14 @@ TEST_F(ConfigurationTest, ReadsTheFilesTheContentGeneratorWrites)
     EXPECT_EQ(c.version, 2.0f);
     ASSERT_EQ(c.sceneList.size(), 2u);
     EXPECT_EQ(c.sceneList[1].name, "KelpForest");
-    EXPECT_TRUE(c.fishKindList.empty());
+    ASSERT_EQ(c.fishKindList.size(), 3u);
+    EXPECT_EQ(c.fishKindList[2].name, "Betta");
+    EXPECT_EQ(c.fishKindList[2].count, 1);
+    EXPECT_EQ(c.fishKindList[1].count, 0);
+    EXPECT_EQ(c.fishCount, 2);
+    EXPECT_EQ(c.fishKinds[0], 2);
+    EXPECT_EQ(c.fishKinds[1], 0);
+    EXPECT_EQ(c.fishKinds[2], -1);
     EXPECT_EQ(c.bubbleCount, 60);
     EXPECT_EQ(c.maxFish, 5);
     EXPECT_EQ(c.soundName, "Sound1");

@@ -82,6 +82,35 @@ Sound ReadWav(const std::string& path)
     return Sound{};
 }
 
+std::vector<std::string> ConfiguredFishKinds()
+{
+    DataTextFile f;
+    std::vector<std::string> kinds;
+    if (f.Open(ContentPath("config.cfg").c_str()) != 0) {
+        return kinds;
+    }
+    float value = 0.0f;
+    float palette[24];
+    int number = 0;
+    f.ReadFloat(&value, false, 1);
+    f.ReadFloat(&value, false, 1);
+    f.ReadFloat(palette, false, 24);
+    f.ReadInt(&number, false, 1);
+    f.ReadInt(&number, false, 1);
+    int count = 0;
+    f.ReadInt(&count, false, 1);
+    for (int i = 0; i < count && f.LastType() != -1; ++i) {
+        char name[256] = {};
+        f.SkipTag();
+        f.ReadString(name);
+        f.ReadFloat(&value, false, 1);
+        f.ReadInt(&number, false, 1);
+        f.SkipTag();
+        kinds.emplace_back(name);
+    }
+    return kinds;
+}
+
 std::vector<std::string> ConfiguredScenes()
 {
     // The records before the scene list: version, colour period, palette, scene index, bubble count, and

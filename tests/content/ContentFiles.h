@@ -34,6 +34,8 @@ Sound ReadWav(const std::string& path);
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
+// The fish kind folder names that config.cfg lists.
+std::vector<std::string> ConfiguredFishKinds();
 // The scene folder names that config.cfg lists.
 std::vector<std::string> ConfiguredScenes();
 

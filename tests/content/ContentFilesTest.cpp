@@ -207,7 +207,18 @@ TEST_F(ContentFilesTest, ConfigurationListsTheScenesInTheLoadersRecordOrder)
     ExpectGentlePalette(r.Floats(24, 24));
     const int sceneIndex = r.Int();
     EXPECT_GT(r.Int(), 0); // bubble emitters
-    EXPECT_EQ(r.Int(), 0); // no fish kinds yet
+    const int fishKinds = r.Int();
+    ASSERT_GE(fishKinds, 8);
+    std::vector<int> kindCounts;
+    for (int i = 0; i < fishKinds; ++i) {
+        r.Tag(kBegin);
+        const std::string name = r.String();
+        EXPECT_FLOAT_EQ(r.Float(), 1.0f);
+        kindCounts.push_back(r.Int());
+        r.Tag(kEnd);
+        EXPECT_TRUE(std::filesystem::is_regular_file(ContentPath("data/fish/" + name + "/fish.ob3"))) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(ContentPath("data/fish/" + name + "/fish.bmp"))) << name;
+    }
     const int scenes = r.Int();
     ASSERT_EQ(scenes, 3);
     for (int i = 0; i < scenes; ++i) {
@@ -220,9 +231,21 @@ TEST_F(ContentFilesTest, ConfigurationListsTheScenesInTheLoadersRecordOrder)
     EXPECT_GE(sceneIndex, 0);
     EXPECT_LT(sceneIndex, scenes);
     EXPECT_EQ(r.Int(), 5); // most fish
-    EXPECT_EQ(r.Int(), 0); // fish now
+    EXPECT_EQ(r.Int(), 5); // fish now: one each of five different kinds
     const std::vector<float> kinds = r.Floats(20, 20);
-    EXPECT_TRUE(std::all_of(kinds.begin(), kinds.end(), [](float k) { return k == -1.0f; }));
+    std::vector<int> seen(kindCounts.size(), 0);
+    for (int i = 0; i < 20; ++i) {
+        const int k = static_cast<int>(kinds[static_cast<std::size_t>(i)]);
+        if (i >= 5) {
+            EXPECT_EQ(k, -1) << i;
+            continue;
+        }
+        ASSERT_GE(k, 0) << i;
+        ASSERT_LT(k, fishKinds) << i;
+        ++seen[static_cast<std::size_t>(k)];
+    }
+    EXPECT_EQ(seen, kindCounts); // the kinds' counts agree with the aquarium's list
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 5);
     r.Tag(kBegin);
     EXPECT_TRUE(r.Bool());
     EXPECT_EQ(r.String(), "Sound1");
@@ -324,9 +347,35 @@ TEST_F(ContentFilesTest, InterfaceImagesHaveTheirFormats)
     }
 }
 
-TEST_F(ContentFilesTest, ExampleArchiveHoldsTheSceneFolderFirst)
+// Checks an example archive's entries: the folder first (stored), then deflated files inside it that read
+// whole, among them `needed`.
+void ExpectFolderFirst(const char* file, const std::string& folder, const std::vector<std::string>& needed);
+
+TEST_F(ContentFilesTest, ExampleArchivesHoldTheirFolderFirst)
 {
-    unzFile zip = unzOpen(ContentPath("examples/Lagoon.scene").c_str());
+    struct Archive {
+        const char* file;
+        const char* folder;
+        std::vector<std::string> needed;
+    };
+    const Archive archives[] = {
+        {"examples/Lagoon.scene",
+         "Lagoon/",
+         {"Lagoon/scene.akw", "Lagoon/mini.bmp", "Lagoon/Lagoon.o3s", "Lagoon/Lagoon.Material"}},
+        {"examples/Guppy.fish",
+         "Guppy/",
+         {"Guppy/fish.ob3", "Guppy/fish_swim.oa3", "Guppy/left.oa3", "Guppy/right.oa3", "Guppy/fish.om3",
+          "Guppy/fish.Material", "Guppy/skin.tga", "Guppy/fish.bmp"}},
+    };
+    for (const Archive& archive : archives) {
+        SCOPED_TRACE(archive.file);
+        ExpectFolderFirst(archive.file, archive.folder, archive.needed);
+    }
+}
+
+void ExpectFolderFirst(const char* file, const std::string& folder, const std::vector<std::string>& needed)
+{
+    unzFile zip = unzOpen(ContentPath(file).c_str());
     ASSERT_NE(zip, nullptr);
     ASSERT_EQ(unzGoToFirstFile(zip), UNZ_OK);
     std::vector<std::string> names;
@@ -337,11 +386,11 @@ TEST_F(ContentFilesTest, ExampleArchiveHoldsTheSceneFolderFirst)
         names.emplace_back(name);
         if (names.size() == 1) {
             // The folder entry comes first and is stored: the installer makes folders of stored entries.
-            EXPECT_EQ(names[0], "Lagoon/");
+            EXPECT_EQ(names[0], folder);
             EXPECT_EQ(info.compression_method, 0u);
         } else {
             EXPECT_EQ(info.compression_method, 8u) << name;
-            EXPECT_EQ(names.back().rfind("Lagoon/", 0), 0u) << name;
+            EXPECT_EQ(names.back().rfind(folder, 0), 0u) << name;
             std::vector<char> data(info.uncompressed_size);
             ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
             EXPECT_EQ(unzReadCurrentFile(zip, data.data(), static_cast<unsigned>(data.size())),
@@ -351,9 +400,8 @@ TEST_F(ContentFilesTest, ExampleArchiveHoldsTheSceneFolderFirst)
         }
     } while (unzGoToNextFile(zip) == UNZ_OK);
     unzClose(zip);
-    for (const char* needed :
-         {"Lagoon/scene.akw", "Lagoon/mini.bmp", "Lagoon/Lagoon.o3s", "Lagoon/Lagoon.Material"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+    for (const std::string& entry : needed) {
+        EXPECT_NE(std::find(names.begin(), names.end(), entry), names.end()) << entry;
     }
 }
 
@@ -362,10 +410,11 @@ TEST_F(ContentFilesTest, GeneratorMakesTheSameBytesAgain)
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("aq_content_again_" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
-    const std::string command = std::string("\"") + AQ_CONTENTGEN + "\" \"" + scratch.string() +
-                                "\" --only caust07 --only CoralReef/mini.bmp --only \"KelpForest/ (\" --only "
-                                "kelp_front.png --only kelp_stands --only reef_grass"
-                                " --only config.cfg --only Sound2 --only cursor03 > /dev/null";
+    const std::string command =
+        std::string("\"") + AQ_CONTENTGEN + "\" \"" + scratch.string() +
+        "\" --only caust07 --only CoralReef/mini.bmp --only \"KelpForest/ (\" --only "
+        "kelp_front.png --only kelp_stands --only reef_grass"
+        " --only config.cfg --only Sound2 --only cursor03 --only data/fish/Betta > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {

@@ -266,7 +266,8 @@ Color Lit(const Color& c, float around, float s)
     // Light from the surface: bright back, shaded belly, a soft sheen along the upper flank.
     const float up = 0.5f + 0.5f * around;
     const float sheen = 0.10f * std::exp(-std::pow((around - 0.45f) / 0.22f, 2.0f)) * (1.0f - 0.5f * s);
-    const float k = 0.52f + 0.56f * std::pow(up, 0.85f);
+    // The saver lights fish at 0.7 of their texture, so the skin is painted brighter.
+    const float k = 1.2f * (0.52f + 0.56f * std::pow(up, 0.85f));
     return Color{std::min(c.r * k + sheen, 1.0f), std::min(c.g * k + sheen, 1.0f),
                  std::min(c.b * k + sheen, 1.0f), 1.0f};
 }
@@ -329,7 +330,7 @@ Image PaintFishSkin(const FishDesign& d, const FishModel& m, int size)
             const float gill = d.eyeS + 2.4f * d.eyeRadius + 0.02f;
             const float line = gill + 0.03f * (1.0f - around * around) - s;
             if (std::fabs(around) < 0.92f) {
-                c = Scale(c, 1.0f - 0.22f * Smoothstep(0.012f, 0.0f, std::fabs(line + 0.004f)) *
+                c = Scale(c, 1.0f - 0.12f * Smoothstep(0.01f, 0.0f, std::fabs(line + 0.004f)) *
                                         (1.0f - around * around));
             }
             // Rows of scales: a faint scallop, lighter at each scale's free edge.
@@ -340,7 +341,7 @@ Image PaintFishSkin(const FishDesign& d, const FishModel& m, int size)
             const float g = p.z / scale - row - 0.5f;
             const float scallop = Smoothstep(0.55f, 0.95f, f + 0.6f * g * g);
             if (s > gill) {
-                c = Scale(c, 0.96f + 0.07f * scallop);
+                c = Scale(c, 0.975f + 0.04f * scallop);
             }
             c = Eye(d, s, p.z, c);
             image.Set(x, y, Lit(c, around, s));

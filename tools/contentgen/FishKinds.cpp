@@ -162,7 +162,7 @@ FishDesign Clownfish()
                 b.s + b.bulge * (1.0f - p.around * p.around) + 0.006f * noise::Line(p.z * 30.0f, 5u);
             const float dist = std::fabs(p.s - centre);
             const float white = Smoothstep(b.width + 0.004f, b.width - 0.004f, dist);
-            const float black = Smoothstep(b.width + 0.018f, b.width + 0.01f, dist);
+            const float black = Smoothstep(b.width + 0.014f, b.width + 0.008f, dist);
             c = Mix(c, Hex(0x111111), black * (1.0f - white));
             c = Mix(c, Hex(0xF8F8F4), white);
         }
@@ -238,7 +238,7 @@ FishDesign Angelfish()
         return c;
     };
     d.fin = [](const FinPoint& p) {
-        Color c = FinMembrane(p, Hex(0xD8DAD0), 0.5f, 20.0f, 0.1f);
+        Color c = FinMembrane(p, Hex(0xD8DAD0), 0.62f, 20.0f, 0.1f);
         if (p.kind == FinKind::Dorsal || p.kind == FinKind::Anal) {
             // The body's middle bar carries on into the sails.
             const float bar = Smoothstep(0.08f, 0.03f, std::fabs(p.p.x - 0.4f - 0.06f * std::fabs(p.p.y)));
@@ -366,8 +366,8 @@ FishDesign Goldfish()
         return Scale(c, 0.95f + 0.07f * Fbm(p.s * 45.0f, p.z * 45.0f, 42u));
     };
     d.fin = [](const FinPoint& p) {
-        Color c = FinMembrane(p, Mix(Hex(0xF08A2A), Hex(0xF8C880), p.out), 0.7f, 18.0f, 0.18f);
-        c.a *= 1.0f - 0.45f * p.out;
+        Color c = FinMembrane(p, Mix(Hex(0xF07A1A), Hex(0xF8B060), p.out), 0.85f, 18.0f, 0.18f);
+        c.a *= 1.0f - 0.3f * p.out;
         return c;
     };
     return d;

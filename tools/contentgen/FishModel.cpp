@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kOrigin = 0.36f;    // where along the body the model's origin (and the root bone) lies
 constexpr float kNoseRound = 0.06f; // length over which the nose rounds off
 constexpr float kEndRound = 0.025f; // and the end of the body
 constexpr int kRings = 44;
@@ -50,9 +49,16 @@ float Monotone(const std::vector<float>& xs, const std::vector<float>& ys, float
            (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * tangent(i + 1);
 }
 
+// Where along the fish the model's origin (and the root bone) lies: a little ahead of the middle of the
+// body, where the fish turns about.
+float Origin(const FishDesign& d)
+{
+    return 0.45f * d.bodyEnd;
+}
+
 Vec3 ModelPoint(const FishDesign& d, float s, float z, float x)
 {
-    return {x * d.length, (kOrigin - s) * d.length, z * d.length};
+    return {x * d.length, (Origin(d) - s) * d.length, z * d.length};
 }
 
 float AxisZ(const FishDesign& d, float s)
@@ -96,10 +102,10 @@ struct Chain {
 Chain MakeChain(const FishDesign& d)
 {
     Chain c;
-    c.joints.push_back(kOrigin);
+    c.joints.push_back(Origin(d));
     for (int k = 1; k <= d.spineBones; ++k) {
-        c.joints.push_back(kOrigin +
-                           (d.bodyEnd - kOrigin) * static_cast<float>(k) / static_cast<float>(d.spineBones));
+        c.joints.push_back(Origin(d) + (d.bodyEnd - Origin(d)) * static_cast<float>(k) /
+                                           static_cast<float>(d.spineBones));
     }
     for (int k = 1; k <= d.tailBones; ++k) {
         c.joints.push_back(d.bodyEnd +
@@ -311,10 +317,10 @@ void BuildFin(const FishDesign& d, const Chain& chain, int finIndex, const std::
 float AxisSlope(const FishDesign& d, float s, float phase)
 {
     const SwimStyle& w = d.swim;
-    const float q = std::clamp((s - kOrigin) / (1.0f - kOrigin), 0.0f, 1.0f);
+    const float q = std::clamp((s - Origin(d)) / (1.0f - Origin(d)), 0.0f, 1.0f);
     const float amp = w.headAmplitude + (w.tailAmplitude - w.headAmplitude) * q * q;
     const float ampSlope =
-        s > kOrigin ? 2.0f * (w.tailAmplitude - w.headAmplitude) * q / (1.0f - kOrigin) : 0.0f;
+        s > Origin(d) ? 2.0f * (w.tailAmplitude - w.headAmplitude) * q / (1.0f - Origin(d)) : 0.0f;
     const float k = 2.0f * kPi / w.wavelength;
     const float a = k * s - phase;
     return ampSlope * std::sin(a) + amp * k * std::cos(a);
@@ -357,8 +363,17 @@ FishAnimation MakeAnimation(const FishDesign& d, const Chain& chain, const std::
                 };
                 float angle =
                     b == 0 ? heading(0) : heading(static_cast<int>(b)) - heading(static_cast<int>(b) - 1);
-                // A turn bends the fish into a C: the nose toward the turn, the body and tail after it.
-                angle += b == 0 ? 0.35f * turn : -turn / static_cast<float>(chainBones - 1);
+                // A turn bends the fish into a C: the nose toward the turn, and the body curling round most
+                // behind the head, so that the tail swings to the same side.
+                if (b == 0) {
+                    angle += 0.3f * turn;
+                } else if (static_cast<int>(b) < d.spineBones) {
+                    const float n = static_cast<float>(d.spineBones - 1);
+                    const float share = 2.0f * (n + 1.0f - static_cast<float>(b)) / (n * (n + 1.0f));
+                    angle -= 1.3f * turn * share;
+                } else {
+                    angle -= 0.1f * turn; // the tail fin trails round after the body
+                }
                 key.rotation = BendTowardMinusX(angle);
             } else {
                 for (const PairedBone& p : paired) {
@@ -464,7 +479,7 @@ FishModel BuildFishModel(const FishDesign& d)
     ApplyCollapsePlan(m.fins, locked);
 
     m.swim = MakeAnimation(d, chain, m.bones, paired, 1.0f, 0.0f);
-    m.left = MakeAnimation(d, chain, m.bones, paired, 0.6f, d.swim.turnBend);
-    m.right = MakeAnimation(d, chain, m.bones, paired, 0.6f, -d.swim.turnBend);
+    m.left = MakeAnimation(d, chain, m.bones, paired, 0.5f, d.swim.turnBend);
+    m.right = MakeAnimation(d, chain, m.bones, paired, 0.5f, -d.swim.turnBend);
     return m;
 }

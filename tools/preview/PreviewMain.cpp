@@ -2,14 +2,20 @@
 //
 // Usage: aq_preview <program folder> <scene> <out.png> [--size WxH] [--time SECONDS] [--light R,G,B]
 //                   [--no-water] [--no-bubbles]
+//        aq_preview --fish <program folder> <kind> <out.png> [--size WxH] [--time SECONDS] [--turn
+//        left|right]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "FishPreview.h"
 #include "ScenePreview.h"
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--fish") == 0) {
+        return RunFishPreview(argc - 1, argv + 1);
+    }
     if (argc < 4) {
         std::fprintf(
             stderr,
