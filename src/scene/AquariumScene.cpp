@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/Globals.h"
+#include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneFileReader.h"
 #include "scene/TextureSet.h"
@@ -59,7 +60,9 @@ int AquariumScene::Load(const std::string& folder)
         materials->SetPath(folder);
     }
     sceneModel = std::make_unique<SceneModel>();
-    sceneModel->Load(modelName, folder);
+    if (AcceptContentPath(modelName, folder + "/scene.akw")) {
+        sceneModel->Load(modelName, folder);
+    }
 
     bool hasWater = false;
     in.ReadBool(hasWater);

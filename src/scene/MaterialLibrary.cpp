@@ -3,6 +3,7 @@
 #include "scene/MaterialLibrary.h"
 
 #include "app/Globals.h"
+#include "scene/ContentProblems.h"
 #include "scene/SceneFileReader.h"
 #include "scene/TextureSet.h"
 
@@ -25,13 +26,14 @@ MaterialLibrary* CurrentMaterialLibrary()
 int MaterialLibrary::Load(const std::string& name, const std::optional<std::string>& folder)
 {
     SceneFileReader in;
-    in.Open(JoinContentPath(folder, name + ".Material")); // a file that does not open reads as empty
+    const std::string path = JoinContentPath(folder, name + ".Material");
+    in.Open(path); // a file that does not open reads as empty
     in.ReadInt(version_);
     int count = 0;
     in.ReadInt(count);
     for (int i = 0; i < count; ++i) {
         Material m;
-        if (!ReadMaterial(in, m)) {
+        if (!ReadMaterial(in, m, path)) {
             break; // the file ends before its count
         }
         materials_.push_back(std::move(m));
@@ -39,7 +41,7 @@ int MaterialLibrary::Load(const std::string& name, const std::optional<std::stri
     return 0;
 }
 
-bool MaterialLibrary::ReadMaterial(SceneFileReader& in, Material& m) const
+bool MaterialLibrary::ReadMaterial(SceneFileReader& in, Material& m, const std::string& path) const
 {
     if (!in.Skip()) {
         return false;
@@ -65,12 +67,12 @@ bool MaterialLibrary::ReadMaterial(SceneFileReader& in, Material& m) const
     in.ReadInt(m.value8);
     in.ReadInt(m.value9);
     for (MaterialMap& map : m.maps) {
-        ReadMap(in, map);
+        ReadMap(in, map, path);
     }
     if (version_ > 1) {
         std::string animation;
         in.ReadString(animation);
-        if (animation.size() > 2) {
+        if (animation.size() > 2 && AcceptContentPath(animation, path)) {
             ReadAnimation(animation, m);
         }
     }
@@ -78,7 +80,7 @@ bool MaterialLibrary::ReadMaterial(SceneFileReader& in, Material& m) const
     return true;
 }
 
-void MaterialLibrary::ReadMap(SceneFileReader& in, MaterialMap& map) const
+void MaterialLibrary::ReadMap(SceneFileReader& in, MaterialMap& map, const std::string& path) const
 {
     std::string label;
     in.Skip();
@@ -86,7 +88,11 @@ void MaterialLibrary::ReadMap(SceneFileReader& in, MaterialMap& map) const
     in.ReadBool(map.present);
     if (map.present) {
         in.ReadString(map.file);
-        if (path_) {
+        // An image outside the content folder is refused: the map keeps its place in the vertex layout
+        // but gets no texture.
+        if (!AcceptContentPath(map.file, path)) {
+            map.file.clear();
+        } else if (path_) {
             map.file = *path_ + "\\" + map.file;
         }
         map.matrix.fill(0.0f);
@@ -98,6 +104,9 @@ void MaterialLibrary::ReadMap(SceneFileReader& in, MaterialMap& map) const
         if (map.hasSecond) {
             in.Skip();
             in.ReadString(map.secondFile);
+            if (!AcceptContentPath(map.secondFile, path)) {
+                map.secondFile.clear();
+            }
             in.ReadInt(map.secondState);
             in.ReadFloat(map.secondValue);
             in.Skip();
@@ -153,10 +162,12 @@ void MaterialLibrary::LoadTextures(const std::optional<std::string>& folder)
         if (!map.present) {
             continue;
         }
-        map.textureId = RegisterTexture(JoinContentPath(base, map.file));
+        // A refused image (no file) binds no texture.
+        map.textureId = map.file.empty() ? -1 : RegisterTexture(JoinContentPath(base, map.file));
         map.state = 0;
         if (map.hasSecond) {
-            map.secondTextureId = RegisterTexture(JoinContentPath(base, map.secondFile));
+            map.secondTextureId =
+                map.secondFile.empty() ? -1 : RegisterTexture(JoinContentPath(base, map.secondFile));
             map.secondState = 1;
         }
     }

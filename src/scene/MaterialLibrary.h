@@ -14,7 +14,9 @@ class MaterialLibrary {
 public:
     // Reads "<folder>\<name>.Material" ("<folder><name>.Material" when the folder ends with a backslash,
     // "<name>.Material" without a folder) and appends its materials. Always 0: a file that does not open
-    // adds nothing; a file that ends early keeps the materials read whole before its end.
+    // adds nothing; a file that ends early keeps the materials read whole before its end. Image and
+    // animation paths that lead outside their folder (absolute, or climbing out with "..") are refused and
+    // reported: the image gets no texture, the animation is not read.
     int Load(const std::string& name, const std::optional<std::string>& folder);
 
     // The folder joined to map file names while reading, and used when textures are registered; none
@@ -34,8 +36,9 @@ public:
     const std::deque<Material>& Materials() const { return materials_; }
 
 private:
-    bool ReadMaterial(SceneFileReader& in, Material& m) const;
-    void ReadMap(SceneFileReader& in, MaterialMap& map) const;
+    // `path` is the material file's, for the reports of refused paths.
+    bool ReadMaterial(SceneFileReader& in, Material& m, const std::string& path) const;
+    void ReadMap(SceneFileReader& in, MaterialMap& map, const std::string& path) const;
     static void ReadAnimation(const std::string& path, Material& m);
 
     std::optional<std::string> path_;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "scene/ContentProblems.h"
+
 namespace {
 
 bool IsNumeric(int lastType)
@@ -45,8 +47,29 @@ float NumericArray::At(int row, int column, int width) const
 
 bool SceneFileReader::Open(const std::string& path)
 {
+    path_ = path;
+    reported_ = false;
     open_ = file_.Open(path.c_str(), false) == 0;
+    if (!open_) {
+        ReportContentProblem(path + ": missing, not a regular file, too large or not a data file");
+    }
     return open_;
+}
+
+bool SceneFileReader::Failed(const char* expected)
+{
+    if (!reported_) {
+        reported_ = true;
+        const int type = file_.LastType();
+        const std::string found = file_.LastRecordIncomplete() ? "a record cut short by the end of the file"
+                                  : file_.LastTagUnknown()     ? "an unknown tag"
+                                  : type > 0                   ? std::string(FindDataType(type - 1)->tag)
+                                                               : "the end of the file";
+        ReportContentProblem(path_ + ": record " + std::to_string(file_.RecordNumber()) + " at byte " +
+                             std::to_string(file_.RecordOffset()) + ": expected " + expected + ", found " +
+                             found);
+    }
+    return false;
 }
 
 bool SceneFileReader::ReadString(std::string& out)
@@ -58,7 +81,7 @@ bool SceneFileReader::ReadString(std::string& out)
     file_.ReadString(buffer, static_cast<int>(sizeof buffer));
     const int type = file_.LastType();
     if (!IsText(type) && !IsNumeric(type)) {
-        return false;
+        return Failed("a string");
     }
     buffer[kMaxText] = '\0';
     out.assign(buffer, strnlen(buffer, kMaxText));
@@ -73,7 +96,7 @@ bool SceneFileReader::ReadInt(int& out)
     int value = out;
     file_.ReadInt(&value, false, 1);
     if (!IsNumeric(file_.LastType())) {
-        return false;
+        return Failed("a number");
     }
     out = value;
     return true;
@@ -87,7 +110,7 @@ bool SceneFileReader::ReadBool(bool& out)
     bool value = out;
     file_.ReadBool(&value, false, 1);
     if (!IsNumeric(file_.LastType())) {
-        return false;
+        return Failed("a bool");
     }
     out = value;
     return true;
@@ -105,6 +128,7 @@ int SceneFileReader::ReadFloats(float* dest, int count)
     }
     file_.ReadFloat(dest, false, count);
     if (!IsNumeric(file_.LastType())) {
+        Failed("a number");
         return -1;
     }
     return file_.LastElementCount();
@@ -120,7 +144,7 @@ bool SceneFileReader::ReadArray(NumericArray& out)
     DataValuePtr data = file_.ReadValue(n, m);
     const int type = file_.LastType();
     if (!IsNumeric(type)) {
-        return false;
+        return Failed("an array");
     }
     out = NumericArray{};
     const int count = file_.LastElementCount();
@@ -163,5 +187,5 @@ bool SceneFileReader::Skip()
         return false;
     }
     file_.SkipTag();
-    return file_.LastType() != -1;
+    return file_.LastType() != -1 || Failed("#BEGIN or #END");
 }

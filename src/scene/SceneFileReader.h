@@ -28,12 +28,14 @@ public:
     SceneFileReader(const SceneFileReader&) = delete;
     SceneFileReader& operator=(const SceneFileReader&) = delete;
 
-    // Opens a data file for reading; false when it is missing or not a data file. Reads on a reader whose
-    // file did not open all fail, as they do at the end of a file. The file closes with the reader.
+    // Opens a data file for reading; false when it is missing or not a data file (reported as a content
+    // problem). Reads on a reader whose file did not open all fail, as they do at the end of a file. The
+    // file closes with the reader.
     bool Open(const std::string& path);
 
     // Each read takes the next record. On a missing record (end of file, unknown tag) or one of the wrong
-    // kind the destination keeps its value and the result is false.
+    // kind the destination keeps its value and the result is false; the first such read of an open file is
+    // reported as a content problem, with the record's number and byte offset.
     bool ReadString(std::string& out);
     bool ReadInt(int& out);
     bool ReadBool(bool& out);
@@ -46,7 +48,14 @@ public:
     // Steps over one #BEGIN or #END (or whatever record stands there); false when there was none.
     bool Skip();
 
+    // The path given to Open.
+    const std::string& Path() const { return path_; }
+
 private:
+    bool Failed(const char* expected);
+
     DataTextFile file_;
+    std::string path_;
     bool open_ = false;
+    bool reported_ = false;
 };

@@ -1,6 +1,7 @@
 // SceneModel: reading .o3s scene files, their light and external track files, and creating the models.
 #include "scene/SceneModel.h"
 
+#include "scene/ContentProblems.h"
 #include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneFileReader.h"
@@ -98,7 +99,7 @@ void ReadNodeHeader(SceneFileReader& in, int version, SceneNode& node)
     if (version == 8) {
         std::string trackFile;
         in.ReadString(trackFile);
-        if (trackFile.size() > 2) {
+        if (trackFile.size() > 2 && AcceptContentPath(trackFile, in.Path())) {
             ReadTrackFile(g_sceneFolderPath + trackFile, node);
         }
     } else {
@@ -204,7 +205,10 @@ void SceneModel::Load(const std::string& name, const std::optional<std::string>&
                 }
                 SceneLight light;
                 ReadNodeHeader(in, version, light);
-                ReadLightKeys(JoinContentPath(folderName, name + "_" + light.name + ".light"), light.keys);
+                const std::string keyFile = name + "_" + light.name + ".light";
+                if (AcceptContentPath(keyFile, path)) {
+                    ReadLightKeys(JoinContentPath(folderName, keyFile), light.keys);
+                }
                 in.Skip();
                 lights.push_back(std::move(light));
             }

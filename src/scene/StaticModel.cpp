@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/ContentProblems.h"
 #include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneFileReader.h"
@@ -280,6 +281,9 @@ int StaticModel::Load(const std::string& name, const std::optional<std::string>&
 {
     const std::string baseName = ModelBaseName(name);
     const std::string path = ObjectFilePath(name, folder);
+    if (!AcceptContentPath(baseName, path)) {
+        return -1;
+    }
     ObjectFile object;
     {
         SceneFileReader in;

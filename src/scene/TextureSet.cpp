@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
+#include "scene/ContentProblems.h"
 
 TextureSet::TextureSet(int identity) : identity_(identity) {}
 
@@ -37,6 +38,7 @@ int TextureSet::Register(const std::string& path)
     IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(id)];
     if (g_globals.device && FAILED(D3DXCreateTextureFromFileA(g_globals.device, path.c_str(), &slot))) {
         slot = nullptr;
+        ReportContentProblem(path + ": missing, not an image, or larger than a texture may be");
     }
     // The handle's value only identifies the texture in the log.
     g_screenSaverLog.Printf("Device %d Texture %s %d Id %d", identity_, path.c_str(), id,

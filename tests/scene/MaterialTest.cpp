@@ -2,8 +2,16 @@
 // material animation file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "SceneFixtures.h"
 #include "platform/D3D9Types.h"
+#include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
 
 namespace {
@@ -44,10 +52,27 @@ TEST(MaterialLayout, BasemapWithSecondImageAndBumpmapGiveThreePairs)
     EXPECT_EQ(m.VertexLayout().stride, 48);
 }
 
+// Runs in the temporary folder, as the program runs in its program folder: a material animation path is
+// used as written, relative to the current directory.
 class MaterialFileTest : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
     TempFolder folder_;
+    std::filesystem::path previous_;
 };
+
+std::vector<std::string>* g_problems = nullptr;
+
+void CaptureProblem(const char* text)
+{
+    g_problems->emplace_back(text);
+}
 
 TEST_P(MaterialFileTest, ReadsRecordsJoinsMapPathsAndAppends)
 {
@@ -57,7 +82,7 @@ TEST_P(MaterialFileTest, ReadsRecordsJoinsMapPathsAndAppends)
     rock.sortedFaces = true;
     rock.maps[0] = {true, "rock.tga", true, "rock2.tga"};
     rock.maps[3] = {true, "light.tga", false, ""};
-    rock.animationFile = folder_.Str() + "/rock.anim";
+    rock.animationFile = "rock.anim";
     MaterialSpec plain;
     plain.name = "plain";
     WriteMaterialFile(folder_.Str() + "/scene.Material", 2, {rock, plain}, GetParam());
@@ -123,6 +148,56 @@ TEST_P(MaterialFileTest, MissingFilesAndInflatedCountsAddOnlyWholeMaterials)
     library.Load("short", folder_.Str());
     library.Load("claim", folder_.Str());
     EXPECT_EQ(library.TotalCount(), 1);
+}
+
+// Paths a material file names are outside input: those that lead out of their folder are refused and
+// reported. A refused image keeps its map in the vertex layout but gets no texture; a refused animation is
+// not read (a FIFO or /dev/zero would hang or exhaust the loader).
+TEST_P(MaterialFileTest, PathsLeadingOutOfTheFolderAreRefused)
+{
+    ASSERT_EQ(::mkfifo((folder_.Str() + "/pipe").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> refused = {{"/etc/passwd", "/dev/zero"},
+                                                                      {"..\\..\\sky.png", "../outside.anim"},
+                                                                      {"a/../../b.png", "C:\\x.anim"}};
+    std::vector<MaterialSpec> materials;
+    for (const auto& [image, animation] : refused) {
+        MaterialSpec m;
+        m.name = "m" + std::to_string(materials.size());
+        m.maps[0] = {true, image, true, image};
+        m.animationFile = animation;
+        materials.push_back(m);
+    }
+    MaterialSpec kept;
+    kept.name = "kept";
+    kept.maps[0] = {true, "sub/../ok.png", false, ""};
+    kept.animationFile = "pipe"; // inside, but no regular file: read as missing, never blocks
+    materials.push_back(kept);
+    WriteMaterialFile(folder_.Str() + "/scene.Material", 2, materials, GetParam());
+
+    std::vector<std::string> problems;
+    g_problems = &problems;
+    const ContentProblemHandler previous = SetContentProblemHandler(&CaptureProblem);
+    MaterialLibrary library;
+    library.Load("scene", folder_.Str());
+    library.LoadTextures(std::nullopt);
+    SetContentProblemHandler(previous);
+    g_problems = nullptr;
+
+    ASSERT_EQ(library.TotalCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        const Material& m = library.Materials()[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(m.name);
+        EXPECT_TRUE(m.Map(MapSlot::Basemap).present);
+        EXPECT_EQ(m.VertexLayout().texturePairs, 2);
+        EXPECT_EQ(m.Map(MapSlot::Basemap).textureId, -1);
+        EXPECT_EQ(m.Map(MapSlot::Basemap).secondTextureId, -1);
+        EXPECT_TRUE(m.animationKeys.empty());
+    }
+    EXPECT_EQ(library.Materials()[3].Map(MapSlot::Basemap).file, "sub/../ok.png");
+    // Two images and the animation of each refused material, and the FIFO that is no data file.
+    ASSERT_EQ(problems.size(), 10u);
+    EXPECT_NE(problems[0].find("the path \"/etc/passwd\" leads outside its folder"), std::string::npos);
+    EXPECT_NE(problems[9].find("pipe: missing, not a regular file"), std::string::npos) << problems[9];
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, MaterialFileTest, ::testing::Values(true, false),

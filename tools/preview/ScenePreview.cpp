@@ -1,6 +1,7 @@
 #include "ScenePreview.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +10,12 @@
 #include "app/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
+#include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"
+#include "scene/ContentProblems.h"
+#include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/TextureSet.h"
 #include "scene/Water.h"
@@ -44,6 +48,42 @@ struct DeviceReference {
     }
 };
 
+// What the loaders report while a composition loads: the content problems and the message boxes, in order.
+std::vector<std::string>* g_reports = nullptr;
+
+void CollectProblem(const char* text)
+{
+    g_reports->emplace_back(text);
+}
+
+void CollectMessage(const char* text, const char* caption)
+{
+    g_reports->push_back(std::string(caption) + ": " + text);
+}
+
+// Collects the reports into `reports` while it lives.
+class ReportCollector {
+public:
+    explicit ReportCollector(std::vector<std::string>& reports)
+    {
+        g_reports = &reports;
+        previousProblem_ = SetContentProblemHandler(&CollectProblem);
+        previousMessage_ = SetLoaderMessageHandler(&CollectMessage);
+    }
+    ~ReportCollector()
+    {
+        SetContentProblemHandler(previousProblem_);
+        SetLoaderMessageHandler(previousMessage_);
+        g_reports = nullptr;
+    }
+    ReportCollector(const ReportCollector&) = delete;
+    ReportCollector& operator=(const ReportCollector&) = delete;
+
+private:
+    ContentProblemHandler previousProblem_ = nullptr;
+    LoaderMessageHandler previousMessage_ = nullptr;
+};
+
 } // namespace
 
 struct PreviewComposition::State {
@@ -59,6 +99,7 @@ struct PreviewComposition::State {
     int bubbleId = 0;
     std::array<int, 32> caustics{};
     float clock = 0.0f;
+    std::vector<std::string> reports;
 };
 
 PreviewComposition::PreviewComposition(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -70,9 +111,19 @@ IDirect3DDevice9* PreviewComposition::Device() const
     return state_->device;
 }
 
+const std::vector<std::string>& PreviewComposition::Reports() const
+{
+    return state_->reports;
+}
+
 std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOptions& options,
                                                              std::string* error)
 {
+    if (!std::isfinite(options.seconds) || options.seconds < 0.0f || options.seconds > kMaxPreviewSeconds) {
+        *error = "the time must lie between 0 and " + std::to_string(static_cast<int>(kMaxPreviewSeconds)) +
+                 " seconds";
+        return nullptr;
+    }
     SetLogsEnabled(false);
     std::error_code code;
     std::filesystem::current_path(options.programFolder, code);
@@ -83,6 +134,7 @@ std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOption
     UseFileLayerForDataFiles();
     auto s = std::make_unique<State>();
     s->options = options;
+    const ReportCollector collector(s->reports);
     s->device = CreateHeadlessDevice(options.width, options.height);
     s->owner.device = s->device;
     if (s->device == nullptr) {
@@ -101,8 +153,11 @@ std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOption
     for (int i = 0; i < 32; ++i) {
         s->caustics[static_cast<std::size_t>(i)] = s->textures.Register(CausticFramePath(i));
     }
+    const std::string sceneFile = "data/akw/" + options.scene + "/scene.akw";
     if (s->scene.Load("data/akw/" + options.scene) != 0) {
-        *error = "no scene.akw in data/akw/" + options.scene;
+        *error = FileExists(sceneFile.c_str()) || DirectoryExists(sceneFile.c_str())
+                     ? sceneFile + " cannot be read: not a regular file, too large or not a data file"
+                     : "no scene.akw in data/akw/" + options.scene;
         return nullptr;
     }
     s->library.SetPath(std::nullopt);
@@ -116,9 +171,11 @@ std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOption
         s->bubbles.Create(60);
     }
     std::unique_ptr<PreviewComposition> composition(new PreviewComposition(std::move(s)));
-    // Run the animation up to the chosen time in frame-sized steps.
+    // Run the animation up to the chosen time in frame-sized steps, counted so that the clock's float
+    // precision cannot stall the loop.
     const float step = 1.0f / 30.0f;
-    while (composition->state_->clock < options.seconds) {
+    const auto steps = static_cast<long>(std::ceil(options.seconds / step));
+    for (long i = 0; i < steps; ++i) {
         composition->Advance(step);
     }
     composition->state_->scene.UpdatePlanes(0.0f);
@@ -192,6 +249,14 @@ int RenderScenePreview(const PreviewOptions& options)
     composition->Draw();
     if (FAILED(SaveBackBufferPng(composition->Device(), output.string()))) {
         std::fprintf(stderr, "aq_preview: cannot write %s\n", output.string().c_str());
+        return 1;
+    }
+    // The frame is written either way; a scene that did not load whole fails, after saying what failed.
+    for (const std::string& report : composition->Reports()) {
+        std::fprintf(stderr, "aq_preview: %s\n", report.c_str());
+    }
+    if (!composition->Reports().empty()) {
+        std::fprintf(stderr, "aq_preview: %s did not load whole\n", options.scene.c_str());
         return 1;
     }
     return 0;

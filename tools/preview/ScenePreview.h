@@ -5,8 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IDirect3DDevice9;
+
+// The longest animation time a frame may be taken at: an hour of 30 steps a second.
+inline constexpr float kMaxPreviewSeconds = 3600.0f;
 
 struct PreviewOptions {
     std::string programFolder; // holds data/
@@ -25,7 +29,8 @@ struct PreviewOptions {
 class PreviewComposition {
 public:
     // Enters options.programFolder, creates the device and loads the scene, its textures, water and
-    // bubbles, and runs the animation up to options.seconds. Null on failure, with the reason in *error.
+    // bubbles, and runs the animation up to options.seconds (0 to kMaxPreviewSeconds). Null on failure,
+    // with the reason in *error; a scene that loads in part comes back with what failed in Reports().
     static std::unique_ptr<PreviewComposition> Load(const PreviewOptions& options, std::string* error);
     ~PreviewComposition();
     PreviewComposition(const PreviewComposition&) = delete;
@@ -37,6 +42,9 @@ public:
     void Draw();
     // The device, owned by the composition.
     IDirect3DDevice9* Device() const;
+    // Every content problem and loader message the loading reported, in order; empty when the scene loaded
+    // whole.
+    const std::vector<std::string>& Reports() const;
 
 private:
     struct State;
@@ -44,5 +52,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// 0 on success; otherwise prints why to stderr and returns 1.
+// 0 on success; otherwise prints why to stderr and returns 1: also when the scene loaded only in part (the
+// frame is written, every report is printed).
 int RenderScenePreview(const PreviewOptions& options);
