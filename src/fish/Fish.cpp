@@ -113,6 +113,7 @@ void CFish::RestartSlot(int i, bool force)
 
 void CFish::Load(const std::string& folder)
 {
+    instance.reset(); // it refers to the model replaced here
     model = std::make_unique<CModel>();
     base = folder + "/fish";
     FishStores& stores = TheFishStores();
