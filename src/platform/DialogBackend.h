@@ -29,6 +29,9 @@ public:
     // A native window inside the control that a window of ours can be made a child of (an X11 window id,
     // or a window id the fake window backend knows) and its size in pixels; 0 when there is none.
     virtual std::uintptr_t NativeParentFor(const ControlState& control, int* width, int* height) = 0;
+    // A window of ours was made inside NativeParentFor's window: the view makes sure it takes no keys from
+    // the dialog (they stay with the dialog's keyboard handling wherever the pointer is).
+    virtual void DeviceWindowMade(HWND window) = 0;
 };
 
 struct FileRequest {

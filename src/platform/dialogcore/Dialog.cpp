@@ -630,6 +630,9 @@ HWND Dialog::DeviceWindowFor(ControlState& control)
     }
     control.deviceWindow = CreateWindowEx(0, kDeviceClass, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
                                           reinterpret_cast<HWND>(parent), nullptr, nullptr, nullptr);
+    if (control.deviceWindow != nullptr) {
+        view_->DeviceWindowMade(control.deviceWindow);
+    }
     return control.deviceWindow;
 }
 

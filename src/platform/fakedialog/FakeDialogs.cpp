@@ -11,6 +11,7 @@ public:
     void ControlChanged(const ControlState& /*control*/) override {}
     void BackgroundChanged() override {}
     void FrameChanged() override {}
+    void DeviceWindowMade(HWND /*window*/) override {}
     std::uintptr_t NativeParentFor(const ControlState& control, int* width, int* height) override
     {
         *width = control.rect.right - control.rect.left;

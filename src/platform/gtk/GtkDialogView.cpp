@@ -1,0 +1,693 @@
+// The GTK form of a dialog.
+#include "platform/gtk/GtkDialogView.h"
+
+#include "platform/Window.h"
+#include "platform/core/WindowSystem.h"
+#include "platform/dialogcore/Dialog.h"
+#include "platform/gtk/GtkDialogs.h"
+
+#include "platform/sdl2/SdlWindows.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// GTK's signal handlers have many shapes; a cast through void (*)() is the one that is always allowed.
+template <typename F> GCallback Callback(F f)
+{
+    return reinterpret_cast<GCallback>(reinterpret_cast<void (*)()>(f));
+}
+
+// "&" marks a mnemonic in the templates, "_" in GTK.
+std::string Mnemonic(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else {
+                out += '_';
+            }
+        } else if (text[i] == '_') {
+            out += "__";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Plain(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && !(i + 1 < text.size() && text[i + 1] == '&')) {
+            continue;
+        }
+        out += text[i];
+        if (text[i] == '&') {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Paints 0x00RRGGBB pixels (cairo's RGB24 layout) at (x, y) in logical pixels.
+void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int width, int height, double x,
+                 double y, double scaleX = 1.0, double scaleY = 1.0)
+{
+    if (pixels.empty() || width <= 0 || height <= 0) {
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
+        width, height, width * 4);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scaleX, scaleY);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+using Binding = GtkDialogView::Binding;
+
+ControlState& StateOf(Binding* b)
+{
+    return b->view->Owner().Controls()[b->index];
+}
+
+// ---- signal handlers: the user's actions
+
+void OnClicked(GtkButton*, Binding* b)
+{
+    if (!b->view->Updating()) {
+        b->view->Owner().Click(StateOf(b).id);
+    }
+}
+
+void OnToggled(GtkToggleButton* button, Binding* b)
+{
+    if (b->view->Updating()) {
+        return;
+    }
+    const ControlState& c = StateOf(b);
+    if (c.kind == DialogItemKind::RadioButton && !gtk_toggle_button_get_active(button)) {
+        return; // the radio button that became checked reports the change
+    }
+    b->view->Owner().Click(c.id);
+}
+
+void OnComboChanged(GtkComboBox* combo, Binding* b)
+{
+    if (!b->view->Updating()) {
+        b->view->Owner().Select(StateOf(b).id, gtk_combo_box_get_active(combo));
+    }
+}
+
+void OnSelectionChanged(GtkTreeSelection* selection, Binding* b)
+{
+    if (b->view->Updating()) {
+        return;
+    }
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (gtk_tree_selection_get_selected(selection, &model, &iter)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        const int row = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+        b->view->Owner().Select(StateOf(b).id, row);
+    }
+}
+
+void OnSwitchPage(GtkNotebook*, GtkWidget*, guint page, Binding* b)
+{
+    if (!b->view->Updating()) {
+        // The core's answer (the selection it keeps) is shown again once the switch is done.
+        b->view->Owner().Select(StateOf(b).id, static_cast<int>(page));
+    }
+}
+
+WORD CodeOf(GtkScrollType scroll)
+{
+    switch (scroll) {
+    case GTK_SCROLL_STEP_BACKWARD:
+    case GTK_SCROLL_STEP_UP:
+    case GTK_SCROLL_STEP_LEFT:
+        return SB_LINEUP;
+    case GTK_SCROLL_STEP_FORWARD:
+    case GTK_SCROLL_STEP_DOWN:
+    case GTK_SCROLL_STEP_RIGHT:
+        return SB_LINEDOWN;
+    case GTK_SCROLL_PAGE_BACKWARD:
+    case GTK_SCROLL_PAGE_UP:
+    case GTK_SCROLL_PAGE_LEFT:
+        return SB_PAGEUP;
+    case GTK_SCROLL_PAGE_FORWARD:
+    case GTK_SCROLL_PAGE_DOWN:
+    case GTK_SCROLL_PAGE_RIGHT:
+        return SB_PAGEDOWN;
+    case GTK_SCROLL_START:
+        return SB_TOP;
+    case GTK_SCROLL_END:
+        return SB_BOTTOM;
+    default:
+        return SB_THUMBTRACK;
+    }
+}
+
+// Every change the user makes on a slider or scroll bar goes to the core, which moves a track bar itself and
+// leaves a scroll bar to the procedure; GTK never moves the widget on its own.
+gboolean OnChangeValue(GtkRange*, GtkScrollType scroll, gdouble value, Binding* b)
+{
+    if (b->view->Updating()) {
+        return TRUE;
+    }
+    ControlState& c = StateOf(b);
+    const int position =
+        std::clamp(static_cast<int>(std::lround(value)), c.minimum, std::max(c.minimum, c.maximum));
+    const WORD code = CodeOf(scroll);
+    Dialog& dialog = b->view->Owner();
+    if (code == SB_THUMBTRACK) {
+        if (!b->tracking || position != b->trackedPosition) {
+            b->tracking = true;
+            b->trackedPosition = position;
+            dialog.Scroll(c.id, SB_THUMBTRACK, position);
+        }
+        return TRUE;
+    }
+    dialog.Scroll(c.id, code, position);
+    if (!dialog.Ended()) {
+        dialog.Scroll(c.id, c.kind == DialogItemKind::TrackBar ? TB_ENDTRACK : SB_ENDSCROLL, 0);
+    }
+    return TRUE;
+}
+
+gboolean OnRangeReleased(GtkWidget*, GdkEventButton*, Binding* b)
+{
+    if (!b->tracking || b->view->Updating()) {
+        return FALSE;
+    }
+    b->tracking = false;
+    ControlState& c = StateOf(b);
+    Dialog& dialog = b->view->Owner();
+    dialog.Scroll(c.id, SB_THUMBPOSITION, b->trackedPosition);
+    if (!dialog.Ended()) {
+        dialog.Scroll(c.id, c.kind == DialogItemKind::TrackBar ? TB_ENDTRACK : SB_ENDSCROLL, 0);
+    }
+    return FALSE;
+}
+
+gboolean OnDrawFace(GtkWidget* area, cairo_t* cr, Binding* b)
+{
+    const ControlState& c = StateOf(b);
+    const int w = gtk_widget_get_allocated_width(area);
+    const int h = gtk_widget_get_allocated_height(area);
+    if (c.kind == DialogItemKind::OwnerDrawButton) {
+        // The face was painted at the button's size; it fills the area inside the button's frame.
+        if (c.pixelWidth > 0 && c.pixelHeight > 0) {
+            PaintPixels(cr, c.pixels, c.pixelWidth, c.pixelHeight, 0, 0,
+                        static_cast<double>(w) / c.pixelWidth, static_cast<double>(h) / c.pixelHeight);
+        }
+    } else {
+        // A bitmap is shown at its own size, centred.
+        PaintPixels(cr, c.pixels, c.pixelWidth, c.pixelHeight, std::floor((w - c.pixelWidth) / 2.0),
+                    std::floor((h - c.pixelHeight) / 2.0));
+    }
+    return FALSE;
+}
+
+gboolean OnDrawBackground(GtkWidget*, cairo_t* cr, GtkDialogView* view)
+{
+    Dialog& d = view->Owner();
+    PaintPixels(cr, d.background, d.backgroundWidth, d.backgroundHeight, 0, 0);
+    return FALSE;
+}
+
+bool FocusIsPushButton(GtkWindow* window)
+{
+    GtkWidget* focus = gtk_window_get_focus(window);
+    return focus != nullptr && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus);
+}
+
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, GtkDialogView* view)
+{
+    switch (event->keyval) {
+    case GDK_KEY_Escape:
+        view->Owner().PressEscape();
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        if (FocusIsPushButton(GTK_WINDOW(window))) {
+            return FALSE; // GTK clicks the focused button
+        }
+        view->Owner().PressEnter();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, GtkDialogView* view)
+{
+    view->Owner().PressClose();
+    return TRUE; // the dialog goes when its procedure ends it
+}
+
+gboolean OnMapped(GtkWidget*, GdkEvent*, GtkDialogView* view)
+{
+    InvalidateRect(view->Owner().Handle(), nullptr, TRUE);
+    return FALSE;
+}
+
+constexpr const char* kStyle = R"(
+* { font-family: Tahoma, "Liberation Sans", "WenQuanYi Micro Hei", sans-serif; font-size: 8pt; }
+button { padding: 0 2px; min-height: 0; min-width: 0; }
+checkbutton, radiobutton { padding: 0; min-height: 0; }
+checkbutton check, radiobutton radio { min-width: 11px; min-height: 11px; margin: 0 3px 0 0; }
+combobox button { padding: 0 2px; min-height: 0; }
+combobox arrow { min-width: 8px; min-height: 8px; }
+scale { padding: 0; min-height: 0; }
+scale slider { min-width: 10px; min-height: 10px; margin: -4px; }
+scale trough { min-height: 3px; }
+scrollbar slider { min-width: 6px; min-height: 6px; }
+notebook tab { padding: 1px 6px; min-height: 0; }
+treeview.view { padding: 0 2px; }
+)";
+
+void InstallStyle()
+{
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+} // namespace
+
+GtkDialogView::GtkDialogView(Dialog& dialog) : dialog_(dialog)
+{
+    InstallStyle();
+    Build();
+}
+
+GtkDialogView::~GtkDialogView()
+{
+    if (window_ != nullptr) {
+        gtk_widget_destroy(window_);
+    }
+    for (GtkWidget* none : radioNones_) {
+        g_object_unref(none);
+    }
+}
+
+void GtkDialogView::Build()
+{
+    const DialogTemplate& t = dialog_.Source();
+    const RECT client = DialogUnitsToPixels(0, 0, t.cx, t.cy);
+    GetWindowRect(dialog_.Handle(), &initialOuter_);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), std::string(t.title).c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_deletable(GTK_WINDOW(window_), t.closeBox);
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (GtkWindow* parent = GtkWindowOfDialog(dialog_.Parent())) {
+        gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
+    }
+    fixed_ = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed_, client.right, client.bottom);
+    gtk_container_add(GTK_CONTAINER(window_), fixed_);
+    g_signal_connect(fixed_, "draw", Callback(OnDrawBackground), this);
+    g_signal_connect(window_, "key-press-event", Callback(OnKeyPress), this);
+    g_signal_connect(window_, "delete-event", Callback(OnDelete), this);
+    g_signal_connect(window_, "map-event", Callback(OnMapped), this);
+
+    auto& controls = dialog_.Controls();
+    GtkRadioButton* group = nullptr;
+    int groupIndex = -2;
+    GtkWidget* lastLabel = nullptr;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        ControlState& c = controls[i];
+        auto binding = std::make_unique<Binding>();
+        Binding* b = binding.get();
+        b->view = this;
+        b->index = i;
+        GtkWidget* w = nullptr;
+        switch (c.kind) {
+        case DialogItemKind::PushButton:
+        case DialogItemKind::DefPushButton:
+            w = gtk_button_new_with_mnemonic(Mnemonic(c.text).c_str());
+            g_signal_connect(w, "clicked", Callback(OnClicked), b);
+            if (c.kind == DialogItemKind::DefPushButton) {
+                gtk_widget_set_can_default(w, TRUE);
+                gtk_window_set_default(GTK_WINDOW(window_), w);
+            }
+            break;
+        case DialogItemKind::BitmapButton:
+        case DialogItemKind::OwnerDrawButton:
+            w = gtk_button_new();
+            b->face = gtk_drawing_area_new();
+            gtk_container_add(GTK_CONTAINER(w), b->face);
+            g_signal_connect(b->face, "draw", Callback(OnDrawFace), b);
+            g_signal_connect(w, "clicked", Callback(OnClicked), b);
+            break;
+        case DialogItemKind::CheckBox:
+            w = gtk_check_button_new_with_mnemonic(Mnemonic(c.text).c_str());
+            g_signal_connect(w, "toggled", Callback(OnToggled), b);
+            break;
+        case DialogItemKind::RadioButton:
+            if (c.radioGroup != groupIndex) {
+                // A hidden member stands for "none checked", which GTK's groups do not know.
+                groupIndex = c.radioGroup;
+                b->noneRadio = gtk_radio_button_new(nullptr);
+                group = GTK_RADIO_BUTTON(b->noneRadio);
+                radioNones_.push_back(b->noneRadio);
+                g_object_ref_sink(b->noneRadio);
+            } else {
+                b->noneRadio = GTK_WIDGET(group);
+            }
+            w = gtk_radio_button_new_with_mnemonic_from_widget(group, Mnemonic(c.text).c_str());
+            g_signal_connect(w, "toggled", Callback(OnToggled), b);
+            break;
+        case DialogItemKind::GroupBox:
+            w = gtk_frame_new(Plain(c.text).c_str());
+            break;
+        case DialogItemKind::Frame:
+            w = gtk_frame_new(nullptr);
+            gtk_frame_set_shadow_type(GTK_FRAME(w), GTK_SHADOW_ETCHED_IN);
+            if (c.id != -1) {
+                b->inner = gtk_drawing_area_new();
+                gtk_container_add(GTK_CONTAINER(w), b->inner);
+            }
+            break;
+        case DialogItemKind::Static:
+            w = gtk_label_new_with_mnemonic(Mnemonic(c.text).c_str());
+            gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            gtk_label_set_line_wrap_mode(GTK_LABEL(w), PANGO_WRAP_WORD_CHAR);
+            gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
+            lastLabel = w;
+            break;
+        case DialogItemKind::TrackBar:
+            w = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+            gtk_scale_set_draw_value(GTK_SCALE(w), FALSE);
+            g_signal_connect(w, "change-value", Callback(OnChangeValue), b);
+            g_signal_connect(w, "button-release-event", Callback(OnRangeReleased), b);
+            break;
+        case DialogItemKind::VScrollBar:
+        case DialogItemKind::HScrollBar:
+            w = gtk_scrollbar_new(c.kind == DialogItemKind::VScrollBar ? GTK_ORIENTATION_VERTICAL
+                                                                       : GTK_ORIENTATION_HORIZONTAL,
+                                  gtk_adjustment_new(0, 0, 101, 1, 1, 1));
+            g_signal_connect(w, "change-value", Callback(OnChangeValue), b);
+            g_signal_connect(w, "button-release-event", Callback(OnRangeReleased), b);
+            break;
+        case DialogItemKind::DropDownList:
+            w = gtk_combo_box_text_new();
+            g_signal_connect(w, "changed", Callback(OnComboChanged), b);
+            break;
+        case DialogItemKind::ListView:
+        case DialogItemKind::ListBox: {
+            w = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
+            b->store = gtk_list_store_new(1, G_TYPE_STRING);
+            b->inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(b->store));
+            gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(b->inner), c.kind == DialogItemKind::ListView);
+            if (c.kind == DialogItemKind::ListBox) {
+                gtk_tree_view_append_column(GTK_TREE_VIEW(b->inner),
+                                            gtk_tree_view_column_new_with_attributes(
+                                                "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+            }
+            gtk_container_add(GTK_CONTAINER(w), b->inner);
+            g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(b->inner)), "changed",
+                             Callback(OnSelectionChanged), b);
+            break;
+        }
+        case DialogItemKind::TabControl:
+            w = gtk_notebook_new();
+            gtk_notebook_set_scrollable(GTK_NOTEBOOK(w), TRUE);
+            g_signal_connect(w, "switch-page", Callback(OnSwitchPage), b);
+            break;
+        }
+        if (lastLabel != nullptr && lastLabel != w && c.kind != DialogItemKind::Static) {
+            // A label's mnemonic moves the focus to the control after it, as on the original platform.
+            gtk_label_set_mnemonic_widget(GTK_LABEL(lastLabel), b->inner != nullptr ? b->inner : w);
+            lastLabel = nullptr;
+        }
+        b->widget = w;
+        if (b->inner == nullptr) {
+            b->inner = w;
+        }
+        gtk_widget_set_size_request(w, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        gtk_fixed_put(GTK_FIXED(fixed_), w, c.rect.left, c.rect.top);
+        gtk_widget_set_no_show_all(w, !c.visible);
+        bindings_.push_back(std::move(binding));
+        Sync(*bindings_.back());
+    }
+}
+
+void GtkDialogView::Sync(Binding& b)
+{
+    ControlState& c = dialog_.Controls()[b.index];
+    ++updating_;
+    GtkWidget* w = b.widget;
+    gtk_widget_set_sensitive(w, c.enabled);
+    switch (c.kind) {
+    case DialogItemKind::PushButton:
+    case DialogItemKind::DefPushButton:
+        gtk_button_set_label(GTK_BUTTON(w), Mnemonic(c.text).c_str());
+        break;
+    case DialogItemKind::CheckBox:
+        gtk_button_set_label(GTK_BUTTON(w), Mnemonic(c.text).c_str());
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), c.check == BST_CHECKED);
+        break;
+    case DialogItemKind::RadioButton:
+        gtk_button_set_label(GTK_BUTTON(w), Mnemonic(c.text).c_str());
+        if (c.check == BST_CHECKED) {
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
+        } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w))) {
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b.noneRadio), TRUE);
+        }
+        break;
+    case DialogItemKind::GroupBox:
+        gtk_frame_set_label(GTK_FRAME(w), Plain(c.text).c_str());
+        break;
+    case DialogItemKind::Static:
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(w), Mnemonic(c.text).c_str());
+        break;
+    case DialogItemKind::BitmapButton:
+    case DialogItemKind::OwnerDrawButton:
+        gtk_widget_queue_draw(b.face);
+        break;
+    case DialogItemKind::TrackBar:
+    case DialogItemKind::VScrollBar:
+    case DialogItemKind::HScrollBar: {
+        GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(w));
+        const bool bar = c.kind != DialogItemKind::TrackBar;
+        const double page = bar ? 1.0 : std::max(1, (c.maximum - c.minimum) / 5);
+        const double upper = std::max(c.minimum, c.maximum) + (bar ? 1.0 : 0.0);
+        gtk_adjustment_configure(a, c.position, c.minimum, upper, 1.0, page, bar ? 1.0 : 0.0);
+        break;
+    }
+    case DialogItemKind::DropDownList: {
+        GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(w);
+        gtk_combo_box_text_remove_all(combo);
+        for (const std::string& item : c.items) {
+            gtk_combo_box_text_append_text(combo, item.c_str());
+        }
+        gtk_combo_box_set_active(GTK_COMBO_BOX(w), c.selection);
+        break;
+    }
+    case DialogItemKind::ListView:
+    case DialogItemKind::ListBox: {
+        GtkTreeView* tree = GTK_TREE_VIEW(b.inner);
+        if (c.kind == DialogItemKind::ListView) {
+            while (gtk_tree_view_get_n_columns(tree) > c.columns.size() &&
+                   gtk_tree_view_get_n_columns(tree) > 0) {
+                gtk_tree_view_remove_column(tree, gtk_tree_view_get_column(tree, 0));
+            }
+            for (std::size_t k = gtk_tree_view_get_n_columns(tree); k < c.columns.size(); ++k) {
+                GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
+                    c.columns[k].title.c_str(), gtk_cell_renderer_text_new(), "text", 0, nullptr);
+                gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+                gtk_tree_view_column_set_fixed_width(column, c.columns[k].width);
+                gtk_tree_view_column_set_resizable(column, TRUE);
+                gtk_tree_view_append_column(tree, column);
+            }
+        }
+        const std::vector<std::string>& rows = c.kind == DialogItemKind::ListView ? c.rows : c.items;
+        const int selected = c.kind == DialogItemKind::ListView ? c.selectionMark : c.selection;
+        gtk_list_store_clear(b.store);
+        for (const std::string& row : rows) {
+            GtkTreeIter iter;
+            gtk_list_store_append(b.store, &iter);
+            gtk_list_store_set(b.store, &iter, 0, row.c_str(), -1);
+        }
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+        if (selected >= 0 && selected < static_cast<int>(rows.size())) {
+            GtkTreePath* path = gtk_tree_path_new_from_indices(selected, -1);
+            gtk_tree_selection_select_path(selection, path);
+            gtk_tree_path_free(path);
+        } else {
+            gtk_tree_selection_unselect_all(selection);
+        }
+        break;
+    }
+    case DialogItemKind::TabControl: {
+        GtkNotebook* notebook = GTK_NOTEBOOK(w);
+        while (gtk_notebook_get_n_pages(notebook) > static_cast<int>(c.items.size())) {
+            gtk_notebook_remove_page(notebook, -1);
+        }
+        while (gtk_notebook_get_n_pages(notebook) < static_cast<int>(c.items.size())) {
+            GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            gtk_widget_show(page);
+            gtk_notebook_append_page(notebook, page, gtk_label_new(""));
+        }
+        for (std::size_t k = 0; k < c.items.size(); ++k) {
+            gtk_notebook_set_tab_label_text(
+                notebook, gtk_notebook_get_nth_page(notebook, static_cast<int>(k)), c.items[k].c_str());
+        }
+        if (c.selection >= 0 && c.selection != gtk_notebook_get_current_page(notebook)) {
+            gtk_notebook_set_current_page(notebook, c.selection);
+        }
+        break;
+    }
+    case DialogItemKind::Frame:
+        break;
+    }
+    --updating_;
+}
+
+void GtkDialogView::ControlChanged(const ControlState& control)
+{
+    for (auto& b : bindings_) {
+        if (&dialog_.Controls()[b->index] == &control) {
+            Sync(*b);
+            return;
+        }
+    }
+}
+
+void GtkDialogView::BackgroundChanged()
+{
+    gtk_widget_queue_draw(fixed_);
+}
+
+void GtkDialogView::FrameChanged()
+{
+    WindowRecord* record = FindWindowRecord(dialog_.Handle());
+    if (record == nullptr) {
+        return;
+    }
+    gtk_window_set_title(GTK_WINDOW(window_), record->title.c_str());
+    RECT outer;
+    GetWindowRect(dialog_.Handle(), &outer);
+    if (outer.left == initialOuter_.left && outer.top == initialOuter_.top) {
+        // Nobody placed the dialog: it opens centred, at whatever scale the desktop draws it.
+        gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+        return;
+    }
+    // The window system counts device pixels, GTK logical ones; the dialog stays whole on its monitor.
+    const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+    int x = outer.left / scale;
+    int y = outer.top / scale;
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) {
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        const int width = (outer.right - outer.left);
+        const int height = (outer.bottom - outer.top);
+        x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
+        y = std::clamp(y, area.y, std::max(area.y, area.y + area.height - height));
+    }
+    gtk_window_move(GTK_WINDOW(window_), x, y);
+}
+
+std::uintptr_t GtkDialogView::NativeParentFor(const ControlState& control, int* width, int* height)
+{
+    for (auto& b : bindings_) {
+        if (&dialog_.Controls()[b->index] != &control || control.kind != DialogItemKind::Frame ||
+            b->inner == b->widget) {
+            continue;
+        }
+        gtk_widget_show(b->inner);
+        gtk_widget_realize(b->inner);
+        GdkWindow* gdkWindow = gtk_widget_get_window(b->inner);
+        if (gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow) || !gdk_window_ensure_native(gdkWindow)) {
+            return 0;
+        }
+        // Inside the frame's border, as GTK will allocate it.
+        GtkStyleContext* style = gtk_widget_get_style_context(b->widget);
+        GtkBorder border{};
+        gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+        *width = std::max(
+            1, static_cast<int>(control.rect.right - control.rect.left - border.left - border.right));
+        *height = std::max(
+            1, static_cast<int>(control.rect.bottom - control.rect.top - border.top - border.bottom));
+        gdk_window_resize(gdkWindow, *width, *height);
+        gdk_display_sync(gdk_window_get_display(gdkWindow));
+        return static_cast<std::uintptr_t>(gdk_x11_window_get_xid(gdkWindow));
+    }
+    return 0;
+}
+
+void GtkDialogView::DeviceWindowMade(HWND window)
+{
+    // The device's window is a native child made on SDL's own display connection, which selects the keys on
+    // it; without that selection the server hands them on to the dialog's window, whose focus widget gets
+    // them as it would anywhere else in the dialog.
+    SDL_Window* sdlWindow = GetSdlWindow(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdlWindow == nullptr || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+        XSelectInput(info.info.x11.display, info.info.x11.window,
+                     attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
+        XFlush(info.info.x11.display);
+    }
+}
+
+void GtkDialogView::Show()
+{
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkDialogView::Hide()
+{
+    gtk_widget_hide(window_);
+}
+
+int GtkDialogView::FocusedControl() const
+{
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    for (const auto& b : bindings_) {
+        if (focus != nullptr && (focus == b->widget || focus == b->inner)) {
+            return dialog_.Controls()[b->index].id;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,28 @@
+// Platform-internal parts of the GTK 3 dialog backend shared by its files, and two questions tests of real
+// dialogs ask. Include only from src/platform/ and the tests of the GTK dialogs.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
+
+// Initialises GTK once; false when there is no display.
+bool EnsureGtk();
+
+// The GTK window of the running dialog `window` (or of the dialog that owns it); null when none.
+GtkWindow* GtkWindowOfDialog(HWND window);
+
+// Runs GTK's and the window system's events until `done` holds or a WM_QUIT arrives (which is posted
+// again and returns false).
+bool RunGtkLoopUntil(const std::function<bool()>& done);
+
+// What the dialog shows now, as its window's pixels (0x00RRGGBB, top row first) in device pixels (twice
+// the dialog's size at GDK_SCALE=2); false when the dialog is not on the screen.
+bool CaptureDialogPixels(HWND dialog, std::vector<std::uint32_t>& pixels, int* width, int* height);
+// The id of the dialog's control that has the keyboard focus; 0 when none.
+int FocusedDialogControl(HWND dialog);

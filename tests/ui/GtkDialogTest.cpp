@@ -1,0 +1,306 @@
+// Real GTK dialogs under an X server: the playlist dialog opens at its template's size with readable texts
+// and is driven with synthetic keys (Tab, Enter, Space, Escape); the settings dialog's frame carries a
+// graphics device whose frames show inside it, its owner-drawn buttons show their painted faces and its
+// sliders answer the arrow keys. Screenshots land beside the test as PNG files.
+#include "platform/D3D9.h"
+#include "platform/Dialogs.h"
+#include "platform/HeadlessDevice.h"
+#include "platform/Painter.h"
+#include "platform/gtk/GtkDialogs.h"
+#include "platform/x11/XTestInput.h"
+#include "res/DialogTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kTab = 0xff09;
+constexpr unsigned long kReturn = 0xff0d;
+constexpr unsigned long kEscape = 0xff1b;
+constexpr unsigned long kRight = 0xff53;
+constexpr unsigned long kSpace = 0x20;
+constexpr UINT_PTR kStepTimer = 77;
+constexpr int kMaxTicks = 100; // 15 s at most, then the dialog ends with -2
+
+// A step runs once per tick until it answers true; then the next one runs.
+using Step = std::function<bool(HWND)>;
+
+struct Script {
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    int ticks = 0;
+    std::function<void(HWND)> init;
+    std::vector<WPARAM> commands;
+    std::vector<WPARAM> hscrolls;
+    std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> extra;
+};
+
+Script* g_script = nullptr;
+
+INT_PTR ScriptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Script& s = *g_script;
+    if (s.extra) {
+        if (INT_PTR handled = s.extra(dialog, message, wParam, lParam)) {
+            return handled;
+        }
+    }
+    switch (message) {
+    case WM_INITDIALOG:
+        if (s.init) {
+            s.init(dialog);
+        }
+        SetTimer(dialog, kStepTimer, 150, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (wParam != kStepTimer) {
+            return FALSE;
+        }
+        if (++s.ticks > kMaxTicks) {
+            ADD_FAILURE() << "the script did not finish (step " << s.next << ")";
+            EndDialog(dialog, -2);
+        } else if (s.next < s.steps.size() && s.steps[s.next](dialog)) {
+            ++s.next;
+        }
+        return TRUE;
+    case WM_COMMAND:
+        s.commands.push_back(wParam);
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+        }
+        return TRUE;
+    case WM_HSCROLL:
+        s.hscrolls.push_back(wParam);
+        return TRUE;
+    case WM_DESTROY:
+        KillTimer(dialog, kStepTimer);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool Received(const Script& s, WPARAM command)
+{
+    for (WPARAM c : s.commands) {
+        if (c == command) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Presses Tab until the control `id` has the focus, then presses `key`.
+Step FocusThenPress(int id, unsigned long key)
+{
+    return [id, key, tabs = 0](HWND dialog) mutable {
+        if (FocusedDialogControl(dialog) == id) {
+            SynthesizeKeyPress(key);
+            return true;
+        }
+        EXPECT_LT(++tabs, 20) << "Tab never reached control " << id;
+        SynthesizeKeyPress(kTab);
+        return false;
+    };
+}
+
+Step WaitFor(std::function<bool()> condition)
+{
+    return [condition](HWND) { return condition(); };
+}
+
+struct Shot {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Shot Capture(HWND dialog, const std::string& name)
+{
+    Shot shot;
+    EXPECT_TRUE(CaptureDialogPixels(dialog, shot.pixels, &shot.width, &shot.height));
+    if (!shot.pixels.empty()) {
+        std::vector<DWORD> png(shot.pixels.begin(), shot.pixels.end());
+        for (DWORD& p : png) {
+            p |= 0xFF000000u;
+        }
+        WritePng(name, png, static_cast<UINT>(shot.width), static_cast<UINT>(shot.height));
+    }
+    return shot;
+}
+
+int Brightness(std::uint32_t p)
+{
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
+// Pixels of the rectangle (logical pixels times scale) much darker than its brightest pixel: text.
+int DarkPixels(const Shot& shot, RECT r, int scale)
+{
+    int brightest = 0;
+    for (int y = r.top * scale; y < r.bottom * scale; ++y) {
+        for (int x = r.left * scale; x < r.right * scale; ++x) {
+            brightest = std::max(brightest, Brightness(shot.At(x, y)));
+        }
+    }
+    int dark = 0;
+    for (int y = r.top * scale; y < r.bottom * scale; ++y) {
+        for (int x = r.left * scale; x < r.right * scale; ++x) {
+            dark += Brightness(shot.At(x, y)) < brightest - 100 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+class GtkDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) {
+            if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
+                FAIL() << "needs an X server";
+            }
+            GTEST_SKIP() << "needs an X server";
+        }
+        g_script = &script;
+    }
+    void TearDown() override { g_script = nullptr; }
+
+    INT_PTR Run(WORD id) { return DialogBoxParam(nullptr, MAKEINTRESOURCE(id), nullptr, ScriptProc, 0); }
+
+    Script script;
+};
+
+TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
+{
+    const char* scaleText = std::getenv("GDK_SCALE");
+    const int scale = scaleText != nullptr ? std::atoi(scaleText) : 1;
+    script.init = [](HWND dialog) {
+        LVCOLUMN column;
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<char*>("File name");
+        column.cx = 400;
+        SendDlgItemMessage(dialog, 1085, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+        for (const char* path : {"/music/A.mp3", "/music/B.mp3"}) {
+            LVITEM item;
+            item.mask = LVIF_TEXT;
+            item.pszText = const_cast<char*>(path);
+            SendDlgItemMessage(dialog, 1085, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    };
+    int ticks = 0;
+    script.steps = {
+        [&](HWND dialog) {
+            if (++ticks < 3) {
+                return false; // the first frames reach the screen
+            }
+            const Shot shot = Capture(dialog, "playlist_dialog_" + std::to_string(scale) + "x.png");
+            EXPECT_EQ(shot.width, 483 * scale);
+            EXPECT_EQ(shot.height, 379 * scale);
+            if (!shot.pixels.empty()) {
+                const RECT add = DialogUnitsToPixels(7, 204, 50, 14);
+                const RECT random = DialogUnitsToPixels(205, 206, 33, 10);
+                EXPECT_GT(DarkPixels(shot, add, scale), 15 * scale * scale) << "the text of Add";
+                EXPECT_GT(DarkPixels(shot, random, scale), 15 * scale * scale) << "the text of Random";
+            }
+            return true;
+        },
+        FocusThenPress(1087, kReturn),
+        WaitFor([&] { return Received(script, MAKEWPARAM(1087, BN_CLICKED)); }),
+        FocusThenPress(1088, kSpace),
+        WaitFor([&] { return Received(script, MAKEWPARAM(1088, BN_CLICKED)); }),
+        [](HWND dialog) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 1088), BST_CHECKED) << "Space toggled the check box";
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(117), IDCANCEL);
+    EXPECT_FALSE(Received(script, MAKEWPARAM(IDOK, BN_CLICKED)));
+
+    // Enter where the focus is on no push button clicks the default button.
+    script = Script{};
+    script.steps = {FocusThenPress(1085, kReturn)};
+    EXPECT_EQ(Run(117), IDOK);
+}
+
+TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
+{
+    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    IDirect3DDevice9* device = nullptr;
+    script.init = [&](HWND dialog) {
+        HWND window = GetControlDeviceWindow(dialog, 1038);
+        ASSERT_NE(window, nullptr);
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_COPY;
+        p.hDeviceWindow = window;
+        p.Windowed = TRUE;
+        D3DCAPS9 caps{};
+        const D3DDEVTYPE type =
+            SUCCEEDED(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps)) ? D3DDEVTYPE_HAL : D3DDEVTYPE_SW;
+        ASSERT_EQ(direct3d->CreateDevice(0, type, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
+                  D3D_OK);
+        SendDlgItemMessage(dialog, 1047, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+        SendDlgItemMessage(dialog, 1047, TBM_SETPOS, TRUE, 50);
+    };
+    script.extra = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_DRAWITEM && wParam == 1049) {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            FillRect(item->hDC, &item->rcItem, blue);
+            DeleteObject(blue);
+            return TRUE;
+        }
+        if (message == WM_TIMER && wParam == kStepTimer && device != nullptr) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        if (message == WM_DESTROY && device != nullptr) {
+            device->Release();
+            device = nullptr;
+        }
+        return FALSE;
+    };
+    int shots = 0;
+    script.steps = {
+        [&](HWND dialog) {
+            if (++shots < 3) {
+                return false; // a few frames reach the screen first
+            }
+            const Shot shot = Capture(dialog, "settings_dialog.png");
+            if (shot.pixels.empty()) {
+                return true;
+            }
+            EXPECT_EQ(shot.width, 600);
+            const RECT frame = DialogUnitsToPixels(7, 177, 240, 165);
+            EXPECT_EQ(shot.At((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2), 0xFF0000u)
+                << "the device's frame shows inside frame 1038";
+            const RECT colour = DialogUnitsToPixels(40, 61, 22, 14);
+            EXPECT_EQ(shot.At((colour.left + colour.right) / 2, (colour.top + colour.bottom) / 2), 0x0000FFu)
+                << "the owner-drawn face";
+            return true;
+        },
+        FocusThenPress(1047, kRight),
+        WaitFor([&] { return !script.hscrolls.empty(); }),
+        [&](HWND dialog) {
+            EXPECT_EQ(LOWORD(script.hscrolls.front()), TB_LINEDOWN);
+            EXPECT_EQ(SendDlgItemMessage(dialog, 1047, TBM_GETPOS, 0, 0), 51);
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(107), IDCANCEL);
+    EXPECT_EQ(device, nullptr);
+    direct3d->Release();
+}
+
+} // namespace
