@@ -2,8 +2,14 @@
 // DirectSound buffer rules (creation checks, locking, play state and positions) on SDL's disk driver.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +370,38 @@ TEST_F(SoundDevice, PlayStateAndPositions)
     EXPECT_EQ(frequency, 22050u);
     shortSound->Release();
     loop->Release();
+}
+
+// The program's thread may run at idle priority; the output thread must not inherit it, or any busy
+// process would starve the sound.
+TEST(SoundDeviceThread, OutputThreadDoesNotRunAtIdlePriority)
+{
+    TempFolder folder;
+    DiskOutput output(folder.File("mix.raw"));
+    int policy = 0;
+    sched_param param{};
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &param), 0);
+    const sched_param idle{};
+    ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle), 0);
+    IDirectSound* device = nullptr;
+    const HRESULT created = DirectSoundCreate(nullptr, &device, nullptr);
+    int afterwards = 0;
+    sched_param ignored{};
+    pthread_getschedparam(pthread_self(), &afterwards, &ignored);
+    pthread_setschedparam(pthread_self(), policy, &param);
+    ASSERT_EQ(created, DS_OK);
+    EXPECT_EQ(afterwards, SCHED_IDLE); // the caller's own priority comes back
+    const auto self = static_cast<pid_t>(::syscall(SYS_gettid));
+    int others = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t tid = std::stoi(task.path().filename().string());
+        if (tid != self) {
+            ++others;
+            EXPECT_NE(sched_getscheduler(tid), SCHED_IDLE) << "thread " << tid;
+        }
+    }
+    EXPECT_GT(others, 0);
+    device->Release();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // (on SDL's audio thread) runs the mixer over the secondary buffers. The device's mutex guards everything the
 // callback reads; the callback takes it for one block, allocates nothing and touches no other lock.
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +28,33 @@ Uint16 BlockFrames(DWORD rate)
     return frames;
 }
 
+// SDL's output thread starts with the scheduling of the thread that opens the device. The program's thread
+// may run at idle priority (SCHED_IDLE), which would let any busy process starve the sound; while one of
+// these lives, the calling thread runs at the normal policy, so the output thread starts there.
+class NormalSchedulingWhileOpening {
+public:
+    NormalSchedulingWhileOpening()
+    {
+        if (pthread_getschedparam(pthread_self(), &policy_, &param_) == 0 && policy_ == SCHED_IDLE) {
+            const sched_param normal{};
+            lifted_ = pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal) == 0;
+        }
+    }
+    ~NormalSchedulingWhileOpening()
+    {
+        if (lifted_) {
+            pthread_setschedparam(pthread_self(), policy_, &param_);
+        }
+    }
+    NormalSchedulingWhileOpening(const NormalSchedulingWhileOpening&) = delete;
+    NormalSchedulingWhileOpening& operator=(const NormalSchedulingWhileOpening&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+    bool lifted_ = false;
+};
+
 // What the device object and its buffers share; lives until the last of them is released.
 class SoundOutput {
 public:
@@ -49,7 +78,10 @@ public:
         SDL_AudioSpec have{};
         // The mixer is sized before the device exists, so the callback never sees it change.
         mixer_.SetOutput(format, want.samples);
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        {
+            NormalSchedulingWhileOpening normal;
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
         if (device_ == 0) {
             return false;
         }
