@@ -116,4 +116,17 @@ TEST_F(MusicVideoTest, VideoShowsInAChildWindowOfTheOwner)
     EXPECT_EQ(VideoWindow(), 0u);
 }
 
+// The application may destroy its windows before it ends the player.
+TEST_F(MusicVideoTest, OwnerDestroyedWhileVideoPlaysThenClose)
+{
+    player.Init(owner);
+    ASSERT_EQ(player.PlayFile(clip.c_str()), S_OK);
+    ASSERT_TRUE(PumpUntil([this] { return VideoWindow() != 0; }));
+    DestroyWindow(owner);
+    owner = nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player.Close();
+    EXPECT_FALSE(player.HasGraph());
+}
+
 } // namespace

@@ -52,12 +52,15 @@ GstBusSyncReply PostNotice(GstBus*, GstMessage* message, gpointer data)
 
 GstFilterGraph::~GstFilterGraph()
 {
+    // Stopping joins the streaming threads, so none is still in the bus handler when it goes.
+    if (playbin_ != nullptr) {
+        gst_element_set_state(playbin_, GST_STATE_NULL);
+    }
     if (bus_ != nullptr) {
         gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
         gst_object_unref(bus_);
     }
     if (playbin_ != nullptr) {
-        gst_element_set_state(playbin_, GST_STATE_NULL);
         gst_object_unref(playbin_);
     }
 }
