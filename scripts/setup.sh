@@ -20,7 +20,7 @@ packages=(
   # archives
   libminizip-dev zlib1g-dev
   # real windows for tests
-  xvfb xauth x11-utils xdotool libxtst-dev
+  xvfb xauth x11-utils xdotool libxtst-dev libxfixes-dev
   # Chinese texts of the string table and the dialogs
   fonts-wqy-microhei
 )

@@ -60,7 +60,43 @@ HRESULT PlainSaver::DrawFrame()
         D3DCOLOR_XRGB(Channel(phase_, 0.0f) / 3, Channel(phase_, 0.33f), Channel(phase_, 0.66f));
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
     if (SUCCEEDED(device->BeginScene())) {
+        TextureFont* font = fonts_[static_cast<std::size_t>(unit_)].get();
+        if (ShowFrameRate() && font != nullptr) {
+            font->DrawString(2.0f, 0.0f, D3DCOLOR_ARGB(255, 255, 255, 0), FrameText());
+        }
         device->EndScene();
     }
+    return S_OK;
+}
+
+void PlainSaver::OnScreenSelected(int unit)
+{
+    unit_ = unit;
+}
+
+HRESULT PlainSaver::CreateDeviceResources()
+{
+    auto& font = fonts_[static_cast<std::size_t>(unit_)];
+    font = std::make_unique<TextureFont>("Arial", 12, kFontBold);
+    return font->Prepare(CurrentDevice());
+}
+
+HRESULT PlainSaver::RestoreDeviceResources()
+{
+    TextureFont* font = fonts_[static_cast<std::size_t>(unit_)].get();
+    return font != nullptr ? font->Restore() : E_FAIL;
+}
+
+HRESULT PlainSaver::ReleaseDeviceResources()
+{
+    if (TextureFont* font = fonts_[static_cast<std::size_t>(unit_)].get()) {
+        font->Invalidate();
+    }
+    return S_OK;
+}
+
+HRESULT PlainSaver::DestroyDeviceResources()
+{
+    fonts_[static_cast<std::size_t>(unit_)].reset();
     return S_OK;
 }

@@ -220,11 +220,30 @@ void SaverHost::FollowWindowSize(RenderUnit& unit)
     }
 }
 
+bool SaverHost::ForeignParentGone()
+{
+    const HWND parent = mode_ == SaverMode::Preview ? parentWindow_ : reinterpret_cast<HWND>(rootWindow_);
+    if (parent == nullptr || !windowed_) {
+        return false;
+    }
+    RECT r;
+    if (GetClientRect(parent, &r)) {
+        return false;
+    }
+    // The other program closed its window (and so ours inside it): the saver ends, and nothing may be
+    // drawn into the vanished window meanwhile.
+    PostMessage(mainWindow_, WM_CLOSE, 0, 0);
+    return true;
+}
+
 void SaverHost::RenderFrameStep()
 {
     elapsedTime_ = static_cast<float>(FrameTimer(TimerCommand::SinceLast));
     AdvanceFrame();
     UpdateFrameRate();
+    if (ForeignParentGone()) {
+        return;
+    }
     for (int i = 0; i < unitCount_; ++i) {
         SelectUnit(i);
         RenderUnit& unit = units_[static_cast<std::size_t>(i)];
@@ -247,6 +266,9 @@ void SaverHost::RenderFrameStep()
             FollowWindowSize(unit);
         }
         DrawFrame();
+    }
+    if (ForeignParentGone()) {
+        return;
     }
     for (int i = 0; i < unitCount_; ++i) {
         SelectUnit(i);

@@ -177,6 +177,7 @@ private:
     void ReleaseUnitDevice(RenderUnit& unit);
     HRESULT ResetUnit(RenderUnit& unit);
     void FollowWindowSize(RenderUnit& unit);
+    bool ForeignParentGone();
     RECT ErrorBounds(const SaverMonitor& monitor) const;
     void LoadPasswordSupport();
 

@@ -380,6 +380,10 @@ private:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The 2-D painter's images go to the window with X11's own framebuffer: SDL's default would make a
+        // renderer with a GL context of its own on the window, which the window's device then competes with
+        // (and which spoils an offscreen EGL context made afterwards).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return false;
         }

@@ -4,12 +4,25 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
+// Windows of other programs may vanish between two requests: such errors are not fatal to the test.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*event*/)
+{
+    return 0;
+}
+
 Display* TestDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = [] {
+        Display* d = XOpenDisplay(nullptr);
+        if (d != nullptr) {
+            XSetErrorHandler(IgnoreError);
+        }
+        return d;
+    }();
     return display;
 }
 
@@ -144,4 +157,89 @@ std::uint32_t ReadWindowPixel(std::uintptr_t window, int x, int y)
     const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return pixel;
+}
+
+std::vector<TestWindowInfo> ListTestWindows(std::uintptr_t parent)
+{
+    std::vector<TestWindowInfo> list;
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return list;
+    }
+    const Window of = parent != 0 ? static_cast<Window>(parent) : DefaultRootWindow(d);
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, of, &root, &up, &children, &count) == 0) {
+        return list;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) != 0) {
+            list.push_back(TestWindowInfo{static_cast<std::uintptr_t>(children[i]), a.x, a.y, a.width,
+                                          a.height, a.map_state == IsViewable});
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return list;
+}
+
+bool TestScreenSize(int* width, int* height)
+{
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return false;
+    }
+    *width = DisplayWidth(d, DefaultScreen(d));
+    *height = DisplayHeight(d, DefaultScreen(d));
+    return true;
+}
+
+bool CaptureTestWindow(std::uintptr_t window, std::vector<std::uint32_t>& pixels, int* width, int* height)
+{
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return false;
+    }
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, static_cast<Window>(window), &a) == 0 || a.map_state != IsViewable) {
+        return false;
+    }
+    XImage* image = XGetImage(d, static_cast<Window>(window), 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    pixels.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            pixels[static_cast<std::size_t>(y * a.width + x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
+bool PointerHidden()
+{
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return false;
+    }
+    XFixesCursorImage* cursor = XFixesGetCursorImage(d);
+    if (cursor == nullptr) {
+        return false;
+    }
+    bool hidden = true;
+    for (int i = 0; i < cursor->width * cursor->height && hidden; ++i) {
+        hidden = (cursor->pixels[i] & 0xFF000000ul) == 0;
+    }
+    XFree(cursor);
+    return hidden;
 }

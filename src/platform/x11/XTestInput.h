@@ -24,3 +24,21 @@ bool SynthesizeButton(unsigned button, bool press);
 std::vector<std::uintptr_t> FindMappedDescendants(std::uintptr_t window, int width, int height);
 // The 0x00RRGGBB colour of one pixel of a mapped window; 0 when it cannot be read.
 std::uint32_t ReadWindowPixel(std::uintptr_t window, int x, int y);
+
+// What the tests of whole programs look at: windows, their pixels and the pointer image.
+struct TestWindowInfo {
+    std::uintptr_t id = 0;
+    int x = 0; // relative to the parent
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool mapped = false;
+};
+// The children of `parent` (0: the root window), bottom to top; empty without an X server.
+std::vector<TestWindowInfo> ListTestWindows(std::uintptr_t parent);
+// The size of the default screen; false without an X server.
+bool TestScreenSize(int* width, int* height);
+// The window's pixels as 0x00RRGGBB, top row first (what the screen shows there: children included).
+bool CaptureTestWindow(std::uintptr_t window, std::vector<std::uint32_t>& pixels, int* width, int* height);
+// True while the pointer's image is fully transparent (a hidden cursor).
+bool PointerHidden();

@@ -1,0 +1,241 @@
+// The aquarium program under the suite's X server: its windows in every drawing mode, the input that ends
+// it and the input that does not, drawing into windows of other programs (the preview, XScreenSaver's
+// -window-id and XSCREENSAVER_WINDOW), and a clean end on SIGTERM and SIGINT.
+#include "SaverProcess.h"
+
+#include "platform/x11/XTestInput.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr int kStartMs = 15000; // the first frame needs the GL driver loaded
+constexpr unsigned long kEscape = 0xff1b;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AQ_REQUIRE_X_SERVER();
+        ASSERT_TRUE(TestScreenSize(&screenWidth_, &screenHeight_));
+        for (const TestWindowInfo& w : ListTestWindows(0)) {
+            before_.push_back(w.id);
+        }
+    }
+
+    // Polls until `done` holds (true) or the time is up (false), keeping the program's priority normal.
+    static bool WaitFor(SaverProcess& saver, int ms, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            saver.Running();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    // A mapped top-level window that was not there before the test, of the given size.
+    std::optional<TestWindowInfo> NewWindow(int width, int height) const
+    {
+        for (const TestWindowInfo& w : ListTestWindows(0)) {
+            if (w.mapped && w.width == width && w.height == height &&
+                std::find(before_.begin(), before_.end(), w.id) == before_.end()) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits for a new top-level window of that size showing the saver's colour at its centre (the native
+    // window may be made again while the device is set up, so it is looked for anew each time).
+    std::optional<TestWindowInfo> WaitForDrawnWindow(SaverProcess& saver, int width, int height) const
+    {
+        std::optional<TestWindowInfo> found;
+        WaitFor(saver, kStartMs, [&] {
+            found = NewWindow(width, height);
+            return found && Drawn(found->id, width / 2, height / 2);
+        });
+        return found && Drawn(found->id, width / 2, height / 2) ? found : std::nullopt;
+    }
+
+    // A mapped child of `parent` covering it.
+    static std::optional<TestWindowInfo> ChildFilling(std::uintptr_t parent, int width, int height)
+    {
+        for (const TestWindowInfo& w : ListTestWindows(parent)) {
+            if (w.mapped && w.x == 0 && w.y == 0 && w.width == width && w.height == height) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // True once the window shows the saver's colour (never black, never the test parent's white) at (x, y).
+    static bool Drawn(std::uintptr_t window, int x, int y)
+    {
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        if (!CaptureTestWindow(window, pixels, &w, &h) || x >= w || y >= h) {
+            return false;
+        }
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y * w + x)];
+        return p != 0 && p != 0xFFFFFF;
+    }
+
+    static int CountYellow(std::uintptr_t window, int width, int height)
+    {
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        if (!CaptureTestWindow(window, pixels, &w, &h)) {
+            return 0;
+        }
+        int count = 0;
+        for (int y = 0; y < std::min(h, height); ++y) {
+            for (int x = 0; x < std::min(w, width); ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y * w + x)];
+                count += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 100 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    std::vector<std::uintptr_t> before_;
+};
+
+TEST_F(ProgramTest, TestWindowIsEightHundredBySixHundredAndEndsOnEscapeOnly)
+{
+    SaverProcess saver({"/t", "-fps"});
+    const std::optional<TestWindowInfo> window = WaitForDrawnWindow(saver, 800, 600);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->x, 50);
+    EXPECT_EQ(window->y, 50);
+    // The frame text appears in the corner once the first second was counted.
+    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return CountYellow(window->id, 300, 24) > 20; }));
+    FocusTestWindow(window->id);
+    SynthesizeKeyPress('a');
+    SynthesizePointerMove(window->x + 10, window->y + 10);
+    SynthesizeButton(1, true);
+    SynthesizeButton(1, false);
+    EXPECT_EQ(saver.WaitExit(800), -1);
+    FocusTestWindow(window->id);
+    SynthesizeKeyPress(kEscape);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+}
+
+TEST_F(ProgramTest, FullScreenCoversTheScreenHidesThePointerAndIgnoresIt)
+{
+    SaverProcess saver({"/s"});
+    const std::optional<TestWindowInfo> window = WaitForDrawnWindow(saver, screenWidth_, screenHeight_);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    SynthesizePointerMove(screenWidth_ / 3, screenHeight_ / 3);
+    EXPECT_TRUE(WaitFor(saver, 3000, [] { return PointerHidden(); }));
+    for (int i = 0; i < 5; ++i) {
+        SynthesizePointerMove(50 + 60 * i, 40 + 30 * i);
+    }
+    for (unsigned button : {1u, 2u, 3u}) {
+        SynthesizeButton(button, true);
+        SynthesizeButton(button, false);
+    }
+    EXPECT_EQ(saver.WaitExit(800), -1);
+    FocusTestWindow(window->id);
+    SynthesizeKeyPress('q');
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+}
+
+TEST_F(ProgramTest, FullScreenEndsWhenItLosesTheFocus)
+{
+    const std::uintptr_t other = CreateTestParentWindow(10, 10, 50, 50);
+    ASSERT_NE(other, 0u);
+    SaverProcess saver({"/s"});
+    const std::optional<TestWindowInfo> window = WaitForDrawnWindow(saver, screenWidth_, screenHeight_);
+    ASSERT_TRUE(window.has_value());
+    FocusTestWindow(window->id);
+    EXPECT_EQ(saver.WaitExit(500), -1);
+    FocusTestWindow(other);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    DestroyTestParentWindow(other);
+}
+
+struct ForeignCase {
+    const char* name;
+    std::vector<std::string> arguments; // "%id" stands for the parent's id
+    bool inEnvironment;                 // the id goes into XSCREENSAVER_WINDOW
+};
+
+class ForeignWindowTest : public ProgramTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignWindowTest, DrawsInsideTheParentAndFollowsItsSize)
+{
+    const ForeignCase& c = GetParam();
+    const std::uintptr_t parent = CreateTestParentWindow(60, 60, 200, 150);
+    ASSERT_NE(parent, 0u);
+    const std::string id = std::to_string(parent);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(parent));
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+        arguments.push_back(a == "%id" ? id : a == "%hex" ? hex : a);
+    }
+    std::vector<std::string> environment;
+    if (c.inEnvironment) {
+        environment.push_back(std::string("XSCREENSAVER_WINDOW=") + hex);
+    }
+    SaverProcess saver(arguments, environment);
+    std::optional<TestWindowInfo> child;
+    ASSERT_TRUE(
+        WaitFor(saver, kStartMs, [&] { return (child = ChildFilling(parent, 200, 150)).has_value(); }));
+    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 190, 140); }));
+
+    ResizeTestParentWindow(parent, 320, 240);
+    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return ChildFilling(parent, 320, 240).has_value(); }));
+    // The device follows: the new area is drawn too.
+    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 310, 230); }));
+    EXPECT_TRUE(saver.Running());
+
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    DestroyTestParentWindow(parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForeignWindowTest,
+                         ::testing::Values(ForeignCase{"Preview", {"/p", "%id"}, false},
+                                           ForeignCase{"WindowId", {"-window-id", "%hex"}, false},
+                                           ForeignCase{"XScreenSaverWindow", {"-root"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, APreviewEndsWhenItsParentGoes)
+{
+    const std::uintptr_t parent = CreateTestParentWindow(60, 60, 160, 120);
+    ASSERT_NE(parent, 0u);
+    SaverProcess saver({"/p", std::to_string(parent)});
+    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 80, 60); }));
+    DestroyTestParentWindow(parent);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+}
+
+TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        SaverProcess saver({"/s"});
+        ASSERT_TRUE(WaitForDrawnWindow(saver, screenWidth_, screenHeight_).has_value());
+        saver.Signal(signal);
+        EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+        EXPECT_FALSE(NewWindow(screenWidth_, screenHeight_).has_value());
+    }
+}
+
+} // namespace

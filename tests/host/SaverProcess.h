@@ -1,0 +1,86 @@
+// The saver program run as a child process by the tests of the whole program: started with arguments and
+// extra environment, signalled, waited for, killed when a test leaves it behind.
+#pragma once
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SaverProcess {
+public:
+    SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+    {
+        const std::string program = std::string(AQ_PROGRAM_DIR) + "/aquarium";
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (const std::string& e : environment) {
+                putenv(const_cast<char*>(e.c_str()));
+            }
+            std::vector<char*> raw;
+            for (std::string& a : argv) {
+                raw.push_back(a.data());
+            }
+            raw.push_back(nullptr);
+            execv(program.c_str(), raw.data());
+            _exit(127);
+        }
+    }
+    ~SaverProcess()
+    {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    bool Running()
+    {
+        if (exited_ || pid_ <= 0) {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        // The saver runs at idle priority; under a parallel test run that could starve it, so its threads
+        // are put back to the normal policy (the behaviour under test does not depend on the priority).
+        std::error_code error;
+        std::filesystem::directory_iterator task("/proc/" + std::to_string(pid_) + "/task", error);
+        for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+            const sched_param normal{};
+            sched_setscheduler(std::atoi(task->path().filename().c_str()), SCHED_OTHER, &normal);
+        }
+        return true;
+    }
+
+    // The exit status once the program ended within timeoutMs; -1 while it still runs.
+    int WaitExit(int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Running() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return exited_ ? status_ : -1;
+    }
+
+    void Signal(int signal) { kill(pid_, signal); }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+};
