@@ -214,21 +214,32 @@ void CElementInstance::SetDetail(float level)
     }
 }
 
-// Lane i of a column-times-scalar sum computes ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i, the same operations in
-// the same order as the row-by-row form, so skinning x, y and z in one register gives bit for bit the results
-// of skinning one component at a time.
-void CElementInstance::Skin(const std::vector<CBoneState>& bones)
+// One register of eight floats holds a vertex's position (lanes 0 .. 3) and normal (lanes 4 .. 7), and per
+// bone the skin matrix's columns twice over and the translation then zero. Lane i < 4 of the sum computes
+// ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i and lane 4 + i ((m_i0 nx + m_i1 ny) + m_i2 nz) + 0: the operations of
+// the row-by-row form in its order (adding the zero changes no sum that starts from zero), so the results
+// are bit for bit those of skinning one component at a time. Machines with AVX take the eight lanes at
+// once, others in two halves.
+namespace {
+
+// Eight floats in one register (GCC vector extension), read and written at any float's alignment.
+typedef float Float8 __attribute__((vector_size(32), aligned(4)));
+
+} // namespace
+
+__attribute__((target_clones("avx", "default"))) void
+CElementInstance::Skin(const std::vector<CBoneState>& bones)
 {
-    const auto Splat = [](float f) { return Float4{f, f, f, f}; };
-    // Per bone: the skin matrix's three columns and the translation, lane 3 zero.
-    boneTransforms_.resize(4 * bones.size());
-    Float4* columns = boneTransforms_.data();
+    boneTransforms_.resize(32 * bones.size());
+    auto* columns = reinterpret_cast<Float8*>(boneTransforms_.data());
     for (const CBoneState& state : bones) {
         const Mat3& m = state.skinMatrix;
-        columns[0] = Float4{m.m[0][0], m.m[1][0], m.m[2][0], 0.0f};
-        columns[1] = Float4{m.m[0][1], m.m[1][1], m.m[2][1], 0.0f};
-        columns[2] = Float4{m.m[0][2], m.m[1][2], m.m[2][2], 0.0f};
-        columns[3] = Float4{state.skinTranslation.x, state.skinTranslation.y, state.skinTranslation.z, 0.0f};
+        const D3DXVECTOR3& t = state.skinTranslation;
+        for (int c = 0; c < 3; ++c) {
+            const float x = m.m[0][c], y = m.m[1][c], z = m.m[2][c];
+            columns[c] = Float8{x, y, z, 0.0f, x, y, z, 0.0f};
+        }
+        columns[3] = Float8{t.x, t.y, t.z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         columns += 4;
     }
     const std::size_t stride = static_cast<std::size_t>(element->stride);
@@ -237,26 +248,25 @@ void CElementInstance::Skin(const std::vector<CBoneState>& bones)
     const std::uint32_t* start = influenceStart_.data();
     const std::uint16_t* boneOf = influenceBone_.data();
     const float* weightOf = influenceWeight_.data();
-    const Float4* transforms = boneTransforms_.data();
+    const auto* transforms = reinterpret_cast<const Float8*>(boneTransforms_.data());
     for (int v = 0; v < keptCount; ++v) {
         const float* b = bind + static_cast<std::size_t>(v) * stride;
-        const Float4 bx = Splat(b[0]), by = Splat(b[1]), bz = Splat(b[2]);
-        const Float4 nx = Splat(b[3]), ny = Splat(b[4]), nz = Splat(b[5]);
-        Float4 position = Splat(0.0f);
-        Float4 normal = Splat(0.0f);
+        const Float8 x{b[0], b[0], b[0], b[0], b[3], b[3], b[3], b[3]};
+        const Float8 y{b[1], b[1], b[1], b[1], b[4], b[4], b[4], b[4]};
+        const Float8 z{b[2], b[2], b[2], b[2], b[5], b[5], b[5], b[5]};
+        Float8 sum{};
         for (std::uint32_t j = start[v]; j < start[v + 1]; ++j) {
-            const Float4* m = transforms + 4 * static_cast<std::size_t>(boneOf[j]);
-            const Float4 w = Splat(weightOf[j]);
-            position += w * (m[0] * bx + m[1] * by + m[2] * bz + m[3]);
-            normal += w * (m[0] * nx + m[1] * ny + m[2] * nz);
+            const Float8* m = transforms + 4 * static_cast<std::size_t>(boneOf[j]);
+            const float w = weightOf[j];
+            sum += Float8{w, w, w, w, w, w, w, w} * (m[0] * x + m[1] * y + m[2] * z + m[3]);
         }
         float* o = out + static_cast<std::size_t>(v) * stride;
-        o[0] = position[0];
-        o[1] = position[1];
-        o[2] = position[2];
-        o[3] = normal[0];
-        o[4] = normal[1];
-        o[5] = normal[2];
+        o[0] = sum[0];
+        o[1] = sum[1];
+        o[2] = sum[2];
+        o[3] = sum[4];
+        o[4] = sum[5];
+        o[5] = sum[6];
     }
 }
 

@@ -112,10 +112,8 @@ private:
     std::vector<std::uint32_t> influenceStart_; // vertexCount + 1 offsets
     std::vector<std::uint16_t> influenceBone_;
     std::vector<float> influenceWeight_;
-    // Four floats in one SSE register (GCC vector extension).
-    typedef float Float4 __attribute__((vector_size(16)));
-    // Per bone the skin matrix's columns and translation (see Skin).
-    std::vector<Float4> boneTransforms_;
+    // Per bone the skin matrix's columns and translation, 32 floats (see Skin).
+    std::vector<float> boneTransforms_;
 };
 
 struct CMeshInstance {
