@@ -156,7 +156,7 @@ FishDesign Clownfish()
             float s, width, bulge;
         };
         static const Band kBands[3] = {
-            {0.2f, 0.045f, -0.02f}, {0.47f, 0.05f, -0.05f}, {0.765f, 0.028f, 0.0f}};
+            {0.19f, 0.028f, -0.02f}, {0.46f, 0.036f, -0.045f}, {0.765f, 0.02f, 0.0f}};
         for (const Band& b : kBands) {
             const float centre =
                 b.s + b.bulge * (1.0f - p.around * p.around) + 0.006f * noise::Line(p.z * 30.0f, 5u);
@@ -196,14 +196,24 @@ FishDesign Angelfish()
     d.tailBones = 2;
     d.swim = {1.3f, 0.012f, 0.055f, 0.85f, 1, 0.7f};
     // Tall, swept-back sails above and below, long streamers on the tail and thread-like pelvic fins.
-    d.fins.push_back(
-        Median(FinKind::Dorsal, BodyLine(d, 0.25f, 0.66f, true),
-               {{0.25f, 0.32f}, {0.36f, 0.5f}, {0.5f, 0.72f}, {0.62f, 0.82f}, {0.66f, 0.6f}, {0.66f, 0.08f}},
-               12, 6));
-    d.fins.push_back(Median(
-        FinKind::Anal, BodyLine(d, 0.28f, 0.66f, false),
-        {{0.28f, -0.3f}, {0.38f, -0.48f}, {0.5f, -0.68f}, {0.61f, -0.8f}, {0.66f, -0.58f}, {0.66f, -0.08f}},
-        12, 6));
+    d.fins.push_back(Median(FinKind::Dorsal, BodyLine(d, 0.25f, 0.66f, true),
+                            {{0.25f, 0.32f},
+                             {0.38f, 0.52f},
+                             {0.54f, 0.74f},
+                             {0.7f, 0.86f},
+                             {0.76f, 0.72f},
+                             {0.7f, 0.3f},
+                             {0.67f, 0.06f}},
+                            12, 6));
+    d.fins.push_back(Median(FinKind::Anal, BodyLine(d, 0.28f, 0.66f, false),
+                            {{0.28f, -0.3f},
+                             {0.4f, -0.5f},
+                             {0.54f, -0.7f},
+                             {0.68f, -0.84f},
+                             {0.75f, -0.7f},
+                             {0.7f, -0.3f},
+                             {0.67f, -0.06f}},
+                            12, 6));
     d.fins.push_back(Caudal(d,
                             {{0.74f, 0.06f},
                              {0.86f, 0.15f},
@@ -238,13 +248,15 @@ FishDesign Angelfish()
         return c;
     };
     d.fin = [](const FinPoint& p) {
-        Color c = FinMembrane(p, Hex(0xD8DAD0), 0.62f, 20.0f, 0.1f);
+        Color c = FinMembrane(p, Hex(0xD0D4CC), 0.74f, 20.0f, 0.12f);
         if (p.kind == FinKind::Dorsal || p.kind == FinKind::Anal) {
             // The body's middle bar carries on into the sails.
-            const float bar = Smoothstep(0.08f, 0.03f, std::fabs(p.p.x - 0.4f - 0.06f * std::fabs(p.p.y)));
+            const float bar =
+                std::max(Smoothstep(0.07f, 0.03f, std::fabs(p.p.x - 0.4f - 0.1f * std::fabs(p.p.y))),
+                         Smoothstep(0.05f, 0.02f, std::fabs(p.p.x - 0.64f - 0.12f * std::fabs(p.p.y))));
             c = Mix(c, Hex(0x1E1E22), 0.8f * bar);
             c.a = std::max(c.a, 0.75f * bar);
-            c = Mix(c, Hex(0x2A2A2E), 0.5f * Smoothstep(0.6f, 0.95f, p.along));
+            c = Mix(c, Hex(0x2A2A2E), 0.65f * Smoothstep(0.55f, 0.95f, p.along));
         }
         if (p.kind == FinKind::Caudal) {
             c = Mix(c, Hex(0x303034),
@@ -414,22 +426,22 @@ FishDesign Discus()
                             0.15f));
     d.skin = [](const SkinPoint& p) {
         // Turquoise with wavy red-brown lines along the body, nine faint dark bars, a warm face.
-        Color c = Mix(Hex(0x2BB6B0), Hex(0x58D8C8), 0.5f + 0.5f * Fbm(p.s * 6.0f, p.z * 6.0f, 51u));
-        const float wave =
-            p.z * 38.0f + 1.6f * std::sin(p.s * 28.0f) + 0.8f * Fbm(p.s * 10.0f, p.z * 10.0f, 52u);
-        const float line = Smoothstep(0.45f, 0.2f, std::fabs(wave - std::floor(wave) - 0.5f));
-        c = Mix(c, Hex(0xB8461E), 0.85f * line * Smoothstep(0.1f, 0.2f, p.s));
+        Color c = Mix(Hex(0x1FA8C8), Hex(0x58D8D0), 0.5f + 0.5f * Fbm(p.s * 6.0f, p.z * 6.0f, 51u));
+        const float wave = p.z * 14.0f + 0.25f * std::sin(p.s * 20.0f + p.z * 5.0f) +
+                           0.3f * Fbm(p.s * 6.0f, p.z * 6.0f, 52u);
+        const float line = Smoothstep(0.34f, 0.22f, std::fabs(wave - std::floor(wave) - 0.5f));
+        c = Mix(c, Hex(0xC8501E), 0.9f * line * Smoothstep(0.1f, 0.2f, p.s));
         const float bar = 0.5f + 0.5f * std::cos(p.s * 6.2832f * 9.0f / 0.82f);
-        c = Scale(c, 1.0f - 0.18f * Smoothstep(0.75f, 1.0f, bar) * Smoothstep(0.08f, 0.2f, p.s));
+        c = Scale(c, 1.0f - 0.1f * Smoothstep(0.8f, 1.0f, bar) * Smoothstep(0.08f, 0.2f, p.s));
         c = Mix(c, Hex(0xC86432), 0.5f * Smoothstep(0.14f, 0.05f, p.s));
         return c;
     };
     d.fin = [](const FinPoint& p) {
         Color c = FinMembrane(p, Mix(Hex(0x2EAAA0), Hex(0xC0502A), 0.4f), 0.75f, 26.0f, 0.12f);
         if (p.kind == FinKind::Dorsal || p.kind == FinKind::Anal) {
-            const float wave = p.p.y * 40.0f + 2.0f * std::sin(p.p.x * 30.0f);
-            c = Mix(c, Hex(0xB8461E),
-                    0.6f * Smoothstep(0.4f, 0.2f, std::fabs(wave - std::floor(wave) - 0.5f)));
+            const float wave = p.p.y * 14.0f + 0.25f * std::sin(p.p.x * 20.0f);
+            c = Mix(c, Hex(0xC8501E),
+                    0.7f * Smoothstep(0.34f, 0.22f, std::fabs(wave - std::floor(wave) - 0.5f)));
             c = Mix(c, Hex(0x1A1A18), 0.7f * Smoothstep(0.6f, 0.9f, p.out));
         }
         if (p.kind == FinKind::Pelvic) {
@@ -623,7 +635,7 @@ FishDesign Betta()
     d.skin = [](const SkinPoint& p) {
         // Deep blue scales with a metallic sheen, red showing through toward the fins.
         const float n = 0.5f + 0.5f * Fbm(p.s * 30.0f, p.z * 30.0f, 71u);
-        Color c = Mix(Hex(0x1A2A8C), Hex(0x3A6AE0), n);
+        Color c = Mix(Hex(0x1C34A8), Hex(0x4C8CF0), n * n);
         c = Mix(c, Hex(0x8C1438), 0.5f * Smoothstep(0.3f, 0.5f, p.s) * Smoothstep(0.1f, -0.6f, p.around));
         c = Mix(c, Hex(0x281838), 0.6f * Smoothstep(0.1f, 0.02f, p.s));
         return c;

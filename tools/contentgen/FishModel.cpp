@@ -10,8 +10,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kNoseRound = 0.06f; // length over which the nose rounds off
 constexpr float kEndRound = 0.025f; // and the end of the body
-constexpr int kRings = 44;
-constexpr int kAround = 28;
 constexpr int kKeysPerBeat = 16;
 constexpr float kLodShare = 0.6f;
 
@@ -183,6 +181,10 @@ void ApplyCollapsePlan(FishPart& part, const std::vector<bool>& locked)
 
 void BuildBody(const FishDesign& d, const Chain& chain, const std::array<float, 4>& cell, FishPart& body)
 {
+    // Fewer rings for the small kinds, which never come close enough to show the difference.
+    const bool small = d.length < 10.0f;
+    const int rings = small ? 32 : 44;
+    const int around = small ? 22 : 28;
     std::vector<Vec3> outward;
     auto add = [&](float s, float theta, Vec3 p) {
         FishVertex v;
@@ -195,15 +197,15 @@ void BuildBody(const FishDesign& d, const Chain& chain, const std::array<float, 
         outward.push_back(p - ModelPoint(d, s, AxisZ(d, s), 0.0f));
     };
     add(0.0f, 0.5f * kPi, ModelPoint(d, 0.0f, AxisZ(d, 0.0f), 0.0f));
-    for (int i = 1; i < kRings; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kRings);
+    for (int i = 1; i < rings; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rings);
         // Rings closer together at the nose and at the end of the body, where the outline turns fastest.
         const float s = d.bodyEnd * (0.45f * t + 0.55f * t * t * (3.0f - 2.0f * t));
         const BodyStation b = BodyAt(d, s);
         const float zc = 0.5f * (b.top + b.bottom);
         const float h = 0.5f * (b.top - b.bottom);
-        for (int j = 0; j < kAround; ++j) {
-            const float theta = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(kAround);
+        for (int j = 0; j < around; ++j) {
+            const float theta = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(around);
             const float c = std::cos(theta);
             // A little keel along the back and belly of the narrow-bodied kinds.
             const float x = b.halfWidth * std::sin(theta) * (1.0f - 0.12f * c * c);
@@ -212,13 +214,13 @@ void BuildBody(const FishDesign& d, const Chain& chain, const std::array<float, 
     }
     add(d.bodyEnd, 0.5f * kPi, ModelPoint(d, d.bodyEnd, AxisZ(d, d.bodyEnd), 0.0f));
     const int tail = static_cast<int>(body.vertices.size()) - 1;
-    auto ring = [&](int i, int j) { return 1 + (i - 1) * kAround + (j % kAround); };
-    for (int j = 0; j < kAround; ++j) {
+    auto ring = [&](int i, int j) { return 1 + (i - 1) * around + (j % around); };
+    for (int j = 0; j < around; ++j) {
         body.triangles.push_back({0, ring(1, j + 1), ring(1, j)});
-        body.triangles.push_back({tail, ring(kRings - 1, j), ring(kRings - 1, j + 1)});
+        body.triangles.push_back({tail, ring(rings - 1, j), ring(rings - 1, j + 1)});
     }
-    for (int i = 1; i + 1 < kRings; ++i) {
-        for (int j = 0; j < kAround; ++j) {
+    for (int i = 1; i + 1 < rings; ++i) {
+        for (int j = 0; j < around; ++j) {
             body.triangles.push_back({ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)});
             body.triangles.push_back({ring(i, j), ring(i + 1, j + 1), ring(i + 1, j)});
         }
