@@ -20,19 +20,32 @@ struct Wave {
 std::vector<Wave> MakeWaves()
 {
     Random random("caustic waves");
+    // Many short waves in every direction and no long ones: the light forms an even net of small cells with
+    // nothing that stands out, so the tile's repeats across the water surface go unseen. Wave vectors are
+    // whole numbers of cycles across the tile, so the frames tile seamlessly.
+    std::vector<std::pair<int, int>> candidates;
+    for (int kx = -8; kx <= 8; ++kx) {
+        for (int ky = 0; ky <= 8; ++ky) {
+            const int length2 = kx * kx + ky * ky;
+            if ((ky > 0 || kx > 0) && length2 >= 9 && length2 <= 56) {
+                candidates.emplace_back(kx, ky);
+            }
+        }
+    }
+    constexpr int kWaves = 30;
     std::vector<Wave> waves;
-    // Whole wave vectors of a few lengths, spread over the directions; longer waves carry more height.
-    static constexpr int kVectors[][2] = {{2, 1}, {-1, 2}, {1, -3}, {3, 1},  {-2, -3}, {3, -2},
-                                          {1, 4}, {-4, 1}, {4, 3},  {-3, 4}, {5, -1},  {2, 5}};
-    for (const auto& v : kVectors) {
-        const float length = std::sqrt(static_cast<float>(v[0] * v[0] + v[1] * v[1]));
+    while (static_cast<int>(waves.size()) < kWaves && !candidates.empty()) {
+        const int pick = random.Int(0, static_cast<int>(candidates.size()) - 1);
+        const auto [kx, ky] = candidates[static_cast<std::size_t>(pick)];
+        candidates.erase(candidates.begin() + pick);
+        const float length = std::sqrt(static_cast<float>(kx * kx + ky * ky));
         Wave w{};
-        w.kx = static_cast<float>(v[0]);
-        w.ky = static_cast<float>(v[1]);
-        w.amplitude = 0.0072f / std::pow(length, 1.45f) * random.Range(0.8f, 1.2f);
+        w.kx = static_cast<float>(kx);
+        w.ky = static_cast<float>(ky);
+        w.amplitude = 0.0062f / std::pow(length, 1.7f) * random.Range(0.8f, 1.2f);
         w.phase = random.Range(0.0f, kTwoPi);
         // Short waves travel more turns per loop than long ones, as on real water.
-        w.turns = (length < 3.2f ? 1.0f : 2.0f) * (random.Unit() < 0.5f ? -1.0f : 1.0f);
+        w.turns = (length < 5.0f ? 1.0f : 2.0f) * (random.Unit() < 0.5f ? -1.0f : 1.0f);
         waves.push_back(w);
     }
     return waves;
@@ -44,7 +57,7 @@ Image MakeCausticFrame(int frame, int frameCount, int size)
 {
     static const std::vector<Wave> waves = MakeWaves();
     const float t = static_cast<float>(frame) / static_cast<float>(frameCount);
-    constexpr int kRaysPerPixel = 3; // per axis
+    constexpr int kRaysPerPixel = 2; // per axis
     const int rays = size * kRaysPerPixel;
     std::vector<float> density(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0.0f);
     // Distance from the surface to the floor: how far a tilt of the surface moves the light.

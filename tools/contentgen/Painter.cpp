@@ -328,9 +328,16 @@ void PaintRock(Canvas& canvas, const Rock& rock, const Look& look)
         const float mottle = 0.5f + 0.5f * noise::Fractal(p.x * 0.018f, p.y * 0.018f, 3, rock.seed + 21u);
         Color c = Mix(rock.base, rock.mottle, mottle);
         if (rock.encrustAmount > 0.0f) {
-            const float patch =
-                Smoothstep(0.12f, 0.32f, noise::Fractal(p.x * 0.012f, p.y * 0.012f, 4, rock.seed + 31u));
-            c = Mix(c, rock.encrust, patch * rock.encrustAmount * Smoothstep(-0.4f, 0.5f, n.y));
+            // Crusts of coralline algae or weed grow over the raised, upward-facing parts of the relief, with
+            // ragged edges and a grain of their own, their colour settled into the stone's: growth, not
+            // stains.
+            const float rough = noise::Fractal(p.x * 0.09f, p.y * 0.09f, 3, rock.seed + 33u);
+            const float field =
+                noise::Fractal(p.x * 0.012f, p.y * 0.012f, 4, rock.seed + 31u) + 0.3f * rough + 0.35f * b;
+            const float patch = Smoothstep(0.02f, 0.42f, field) * Smoothstep(0.0f, 0.65f, n.y);
+            Color crust = Mix(rock.base, rock.encrust, 0.6f);
+            crust = Scale(crust, 0.8f + 0.35f * (0.5f + 0.5f * rough));
+            c = Mix(c, crust, patch * rock.encrustAmount);
         }
         if (rock.pattern == RockPattern::Brain) {
             // Meandering valleys: contour lines of a warped noise field.
@@ -460,9 +467,25 @@ void PaintSeaFan(Canvas& canvas, const SeaFan& fan, const Look& look)
         }
         const float inFan =
             Coverage((r - outline) * fan.height * 0.5f, aa * 2.0f) * Smoothstep(-0.05f, 0.12f, scaled.y);
-        const float mesh = 0.5f + 0.5f * noise::Gradient(p.x * 0.55f, p.y * 0.55f, fan.seed + 2u);
-        const float web = 0.4f * Smoothstep(0.45f, 0.75f, mesh) * inFan;
-        Color c = Scale(fan.colour, 0.8f + 0.2f * mesh);
+        if (inFan <= 0.0f) {
+            return Clear();
+        }
+        // The mesh between the branches: fine spokes out from the hub crossed by arcs, gently warped, as
+        // thin lines of the fan's colour (a lattice, never loose dots).
+        const float warp = 0.03f * noise::Gradient(p.x * 0.02f, p.y * 0.02f, fan.seed + 2u);
+        const float angle = std::atan2(scaled.x, scaled.y) + warp;
+        const float radius = r + warp;
+        const float spokes = 40.0f;
+        const float arcs = 13.0f;
+        const float spokeFrac = angle * spokes / 2.2f;
+        const float arcFrac = radius * arcs;
+        const float spokeDistance = std::fabs(spokeFrac - std::round(spokeFrac)) * 2.2f / spokes *
+                                    std::max(r, 0.05f) * fan.width * 0.5f;
+        const float arcDistance = std::fabs(arcFrac - std::round(arcFrac)) / arcs * fan.height * 0.88f;
+        const float line =
+            std::max(Coverage(spokeDistance - 0.6f, aa * 1.5f), Coverage(arcDistance - 0.6f, aa * 1.5f));
+        const float web = (0.08f + 0.5f * line) * inFan * Smoothstep(1.02f, 0.85f, r / outline);
+        Color c = Scale(fan.colour, 0.75f + 0.2f * line);
         c.a = web;
         return look.Apply(c);
     });

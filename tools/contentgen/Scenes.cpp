@@ -433,6 +433,45 @@ SceneDesign MakeKelpForest()
             farKelp->push_back(k);
         }
     }
+    // Stones and weed across the back floor, larger toward the front, so that it does not lie bare.
+    auto farStones = std::make_shared<std::vector<Rock>>();
+    auto farWeed = std::make_shared<std::vector<Blade>>();
+    {
+        Random random("KelpForest far stones");
+        constexpr int kStones = 16;
+        for (int i = 0; i < kStones; ++i) {
+            const float x = -390.0f + 780.0f * (static_cast<float>(i) + random.Range(0.1f, 0.9f)) / kStones;
+            const float y = random.Range(-205.0f, -112.0f);
+            const float near = (-112.0f - y) / 93.0f; // 0 far, 1 near
+            const float rx = (10.0f + 22.0f * near) * random.Range(0.7f, 1.3f);
+            const float shade = random.Range(0.36f, 0.46f);
+            Rock r = MakeRock({x, y}, {rx, rx * random.Range(0.45f, 0.65f)}, Rgb(shade, shade * 1.03f, shade),
+                              Rgb(0.32f, 0.36f, 0.35f), random.Seed());
+            r.flatBottom = 0.5f;
+            farStones->push_back(r);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const float x = -380.0f + 760.0f * (static_cast<float>(i) + random.Range(0.2f, 0.8f)) / 8.0f;
+            const float y = random.Range(-200.0f, -125.0f);
+            const float size = 0.5f + 0.6f * (-125.0f - y) / 75.0f;
+            const int blades = random.Int(4, 6);
+            for (int k = 0; k < blades; ++k) {
+                Blade b;
+                b.base = {x + random.Range(-7.0f, 7.0f) * size, y};
+                b.length = size * random.Range(30.0f, 55.0f);
+                b.width = size * random.Range(4.5f, 7.0f);
+                b.lean = random.Range(-0.6f, 0.6f);
+                b.bend = random.Range(-0.3f, 0.3f);
+                b.root = Rgb(0.36f, 0.14f, 0.12f);
+                b.tip = Rgb(0.62f, 0.30f, 0.22f);
+                b.seed = random.Seed();
+                farWeed->push_back(b);
+            }
+        }
+        // Far ones first, so nearer stones overlap them.
+        std::sort(farStones->begin(), farStones->end(),
+                  [](const Rock& a, const Rock& b) { return a.centre.y > b.centre.y; });
+    }
     const Look backLook{haze, 0.62f, 1.0f};
     scene.planes.push_back(MakePlane("plane_1_back", "kelp_back", 0, kFullView, [=](Canvas& c) {
         PaintWater(c, water);
@@ -441,6 +480,15 @@ SceneDesign MakeKelpForest()
         }
         PaintRidge(c, rocks, haze);
         PaintFloor(c, floor);
+        const Look stoneLook{haze, 0.45f, 1.0f};
+        for (const Rock& r : *farStones) {
+            PaintShadow(c, {r.centre.x + 6.0f, r.centre.y - r.radius.y * r.flatBottom},
+                        {r.radius.x * 1.1f, 5.0f}, 0.35f);
+            PaintRock(c, r, stoneLook);
+        }
+        for (const Blade& b : *farWeed) {
+            PaintBlade(c, b, stoneLook);
+        }
     }));
 
     Bank bank;
@@ -464,6 +512,44 @@ SceneDesign MakeKelpForest()
             r->encrustAmount = 0.75f;
         }
         *boulders = {a, b, d, e};
+    }
+    // The floor between the boulders: cobbles half sunk into the gravel, and tufts of red weed.
+    auto cobbles = std::make_shared<std::vector<Rock>>();
+    auto weed = std::make_shared<std::vector<Blade>>();
+    {
+        Random random("KelpForest floor");
+        constexpr int kCobbles = 16;
+        for (int i = 0; i < kCobbles; ++i) {
+            const float x =
+                -395.0f + 790.0f * (static_cast<float>(i) + random.Range(0.15f, 0.85f)) / kCobbles;
+            const float rx = random.Range(10.0f, 24.0f);
+            const float ry = rx * random.Range(0.5f, 0.75f);
+            const float shade = random.Range(0.34f, 0.5f);
+            Rock c =
+                MakeRock({x, bank.TopAt(x) - ry * random.Range(0.1f, 0.5f)}, {rx, ry},
+                         Rgb(shade, shade * 0.98f, shade * 0.92f), Rgb(0.3f, 0.31f, 0.3f), random.Seed());
+            c.flatBottom = 0.55f;
+            cobbles->push_back(c);
+        }
+        constexpr int kTufts = 11;
+        for (int i = 0; i < kTufts; ++i) {
+            const float x = -380.0f + 760.0f * (static_cast<float>(i) + random.Range(0.2f, 0.8f)) / kTufts;
+            const float y = bank.TopAt(x) - random.Range(2.0f, 10.0f);
+            const int blades = random.Int(4, 7);
+            const float size = random.Range(1.0f, 1.5f);
+            for (int k = 0; k < blades; ++k) {
+                Blade b;
+                b.base = {x + random.Range(-9.0f, 9.0f), y};
+                b.length = size * random.Range(26.0f, 52.0f);
+                b.width = size * random.Range(4.5f, 7.0f);
+                b.lean = random.Range(-0.6f, 0.6f);
+                b.bend = random.Range(-0.3f, 0.3f);
+                b.root = Rgb(0.40f, 0.14f, 0.12f);
+                b.tip = Rgb(0.74f, 0.32f, 0.24f);
+                b.seed = random.Seed();
+                weed->push_back(b);
+            }
+        }
     }
     const Look midLook{haze, 0.26f, 1.0f};
     auto kelps = std::make_shared<std::vector<Kelp>>();
@@ -489,6 +575,14 @@ SceneDesign MakeKelpForest()
     scene.planes.push_back(kelpPlane);
     scene.planes.push_back(MakePlane("plane_2_rocks", "kelp_middle", 1, kFullView, [=](Canvas& c) {
         PaintBank(c, bank, midLook);
+        for (const Rock& r : *cobbles) {
+            PaintShadow(c, {r.centre.x + 5.0f, r.centre.y - r.radius.y * r.flatBottom},
+                        {r.radius.x * 1.1f, 5.0f}, 0.45f);
+            PaintRock(c, r, midLook);
+        }
+        for (const Blade& b : *weed) {
+            PaintBlade(c, b, midLook);
+        }
         for (const Rock& r : *boulders) {
             PaintShadow(c, {r.centre.x + 14.0f, r.centre.y - r.radius.y * r.flatBottom},
                         {r.radius.x * 1.1f, 14.0f}, 0.5f);
