@@ -105,6 +105,7 @@ TEST_F(WaveReaderTest, RefusesWhatIsNotAWaveFile)
     }
     CWaveReader reader;
     EXPECT_EQ(reader.Open(folder_.File("missing.wav").c_str()), -1);
+    EXPECT_EQ(reader.Open(folder_.Path().string().c_str()), -1); // a folder
 }
 
 TEST_F(WaveReaderTest, DescendFindsListsByFormTypeWithinTheParent)

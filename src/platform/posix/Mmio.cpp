@@ -2,6 +2,8 @@
 // headers parsed from little-endian bytes.
 #include "platform/Mmio.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -71,16 +73,19 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
     if (file == nullptr) {
         return fail(FileExists(path) ? MMIOERR_CANNOTOPEN : MMIOERR_FILENOTFOUND);
     }
+    // A folder opens for reading too, but has no bytes to give.
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fclose(file);
+        return fail(MMIOERR_CANNOTOPEN);
+    }
     auto* mmio = new (std::nothrow) HMMIO__;
     if (mmio == nullptr) {
         std::fclose(file);
         return fail(MMIOERR_OUTOFMEMORY);
     }
     mmio->file = file;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file);
-        mmio->size = end > 0 ? std::min<std::int64_t>(end, kMaxPosition) : 0;
-    }
+    mmio->size = std::min<std::int64_t>(status.st_size, kMaxPosition);
     if ((flags & MMIO_ALLOCBUF) != 0) {
         const LONG size = info != nullptr && info->cchBuffer > 0 ? info->cchBuffer : kDefaultBuffer;
         try {
