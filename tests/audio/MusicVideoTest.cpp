@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "platform/x11/XTestInput.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ class MusicVideoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr) {
-            if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
-                FAIL() << "needs an X server";
-            }
-            GTEST_SKIP() << "needs an X server";
-        }
+        AQ_REQUIRE_X_SERVER();
         folder = std::filesystem::temp_directory_path() / ("aq_music_video_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         SetLogFolder(folder.string());
