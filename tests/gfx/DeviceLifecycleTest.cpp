@@ -157,6 +157,11 @@ TEST_F(DeviceLifecycleTest, LostCycleAndResetKeepManagedTextures)
     DrawRhwQuad(0, 0, 64, 64, 0xFFFFFFFF);
     device_->EndScene();
     EXPECT_TRUE(SameColour(Pixel(32, 32), 0xFF3366CC));
+    // A lock reads back what was written before the Reset.
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    EXPECT_EQ(0xFF3366CCu, *static_cast<const DWORD*>(locked.pBits));
+    managed->UnlockRect(0);
     managed->Release();
     device_->BeginScene(); // TearDown expects nothing, the fixture ends the scene itself
     device_->EndScene();
@@ -208,6 +213,26 @@ TEST_F(DeviceLifecycleTest, TextureLevelsAndLocks)
     EXPECT_EQ(D3D_OK, texture->UnlockRect(0));
     EXPECT_EQ(D3DERR_INVALIDCALL, texture->UnlockRect(0));
     EXPECT_EQ(D3DERR_INVALIDCALL, texture->LockRect(4, &locked, nullptr, 0));
+
+    // Writes through whole and partial locks are read back by later locks, texel for texel.
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+    auto* texels = static_cast<WORD*>(locked.pBits);
+    EXPECT_EQ(0u, texels[0]); // a new texture starts zeroed
+    for (WORD i = 0; i < 16; ++i) {
+        texels[i] = static_cast<WORD>(0x1111u * (i % 16));
+    }
+    ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+    const RECT corner{7, 1, 8, 2};
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, &corner, 0));
+    *static_cast<WORD*>(locked.pBits) = 0xABCD;
+    ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    texels = static_cast<WORD*>(locked.pBits);
+    for (WORD i = 0; i < 15; ++i) {
+        EXPECT_EQ(static_cast<WORD>(0x1111u * i), texels[i]) << i;
+    }
+    EXPECT_EQ(0xABCDu, texels[15]);
+    texture->UnlockRect(0);
     texture->Release();
 }
 

@@ -1,6 +1,7 @@
 // D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture.
 #include "platform/D3DX.h"
 #include "platform/Files.h"
+#include "platform/gl/GlTexture.h"
 #include "platform/gl/ImageDecoder.h"
 
 #include <algorithm>
@@ -102,18 +103,29 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
     }
     std::vector<DWORD> level = std::move(image.pixels);
     const DWORD levels = created->GetLevelCount();
+    // This layer's textures take whole levels straight to GL, without a lock's read-back.
+    auto* gl = dynamic_cast<GlTexture*>(created);
     for (DWORD i = 0; i < levels; ++i) {
-        D3DLOCKED_RECT locked{};
-        hr = created->LockRect(i, &locked, nullptr, 0);
-        if (FAILED(hr)) {
-            created->Release();
-            return hr;
+        if (gl != nullptr) {
+            hr = gl->WriteLevel(i, level.data());
+            if (FAILED(hr)) {
+                created->Release();
+                return hr;
+            }
+        } else {
+            D3DLOCKED_RECT locked{};
+            hr = created->LockRect(i, &locked, nullptr, 0);
+            if (FAILED(hr)) {
+                created->Release();
+                return hr;
+            }
+            for (UINT y = 0; y < height; ++y) {
+                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) +
+                                static_cast<std::size_t>(y) * locked.Pitch,
+                            level.data() + static_cast<std::size_t>(y) * width, width * sizeof(DWORD));
+            }
+            created->UnlockRect(i);
         }
-        for (UINT y = 0; y < height; ++y) {
-            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
-                        level.data() + static_cast<std::size_t>(y) * width, width * sizeof(DWORD));
-        }
-        created->UnlockRect(i);
         if (i + 1 < levels) {
             const UINT newWidth = std::max(1u, width / 2);
             const UINT newHeight = std::max(1u, height / 2);

@@ -61,12 +61,10 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
                      D3DPOOL pool)
     : GlResource(device, pool), usage_(usage), format_(format)
 {
-    const UINT bpp = BytesPerPixel(format);
     for (UINT i = 0; i < levels; ++i) {
         Level level;
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
-        level.texels.assign(static_cast<std::size_t>(level.width) * level.height * bpp, 0);
         levels_.push_back(std::move(level));
     }
 }
@@ -94,28 +92,50 @@ bool GlTexture::CreateGlObject()
     if (gl.opaque) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
+    // Levels start zeroed, from one buffer of the largest level's size that is freed again.
+    const std::vector<std::uint8_t> zeros(LevelBytes(0), 0);
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         const Level& level = levels_[i];
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), gl.internalFormat,
                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, gl.format,
-                     gl.type, level.texels.data());
+                     gl.type, zeros.data());
     }
     const bool ok = glGetError() == GL_NO_ERROR;
     device_->TextureBindingChanged();
     return ok;
 }
 
-void GlTexture::Upload(UINT index)
+std::size_t GlTexture::LevelBytes(UINT index) const
+{
+    return levels_.empty() ? 0
+                           : static_cast<std::size_t>(levels_[index].width) * levels_[index].height *
+                                 BytesPerPixel(format_);
+}
+
+bool GlTexture::Upload(UINT index, const void* texels)
 {
     if (device_ == nullptr || name_ == 0 || !device_->MakeCurrent()) {
-        return;
+        return false;
     }
     const GlFormat gl = GlFormatOf(format_);
     const Level& level = levels_[index];
     glBindTexture(GL_TEXTURE_2D, name_);
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, 0, static_cast<GLsizei>(level.width),
-                    static_cast<GLsizei>(level.height), gl.format, gl.type, level.texels.data());
+                    static_cast<GLsizei>(level.height), gl.format, gl.type, texels);
     device_->TextureBindingChanged();
+    return true;
+}
+
+HRESULT GlTexture::WriteLevel(UINT index, const void* texels)
+{
+    if (index >= levels_.size() || texels == nullptr || levels_[index].locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!Upload(index, texels)) {
+        const auto* bytes = static_cast<const std::uint8_t*>(texels);
+        levels_[index].texels.assign(bytes, bytes + LevelBytes(index));
+    }
+    return D3D_OK;
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT index, D3DSURFACE_DESC* desc)
@@ -150,6 +170,16 @@ HRESULT GlTexture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect
         offset =
             (static_cast<std::size_t>(rect->top) * level.width + static_cast<std::size_t>(rect->left)) * bpp;
     }
+    if (level.texels.empty()) {
+        // The level as GL holds it (zeros for a texture without a GL object).
+        level.texels.assign(LevelBytes(index), 0);
+        if (device_ != nullptr && name_ != 0 && device_->MakeCurrent()) {
+            const GlFormat gl = GlFormatOf(format_);
+            glBindTexture(GL_TEXTURE_2D, name_);
+            glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(index), gl.format, gl.type, level.texels.data());
+            device_->TextureBindingChanged();
+        }
+    }
     level.locked = true;
     level.readOnly = (flags & D3DLOCK_READONLY) != 0;
     locked->Pitch = static_cast<int>(level.width * bpp);
@@ -162,9 +192,11 @@ HRESULT GlTexture::UnlockRect(UINT index)
     if (index >= levels_.size() || !levels_[index].locked) {
         return D3DERR_INVALIDCALL;
     }
-    levels_[index].locked = false;
-    if (!levels_[index].readOnly) {
-        Upload(index);
+    Level& level = levels_[index];
+    level.locked = false;
+    // Without a GL object the texels stay here, the only copy.
+    if ((level.readOnly || Upload(index, level.texels.data())) && name_ != 0) {
+        std::vector<std::uint8_t>().swap(level.texels);
     }
     return D3D_OK;
 }

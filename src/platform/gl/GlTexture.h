@@ -1,5 +1,6 @@
-// A 2-D texture of the GL device: a chain of levels kept in memory (so that locks read back what was written
-// and managed textures survive a Reset) and mirrored in one GL texture object.
+// A 2-D texture of the GL device: one GL texture object holding the chain of levels. GL keeps it across a
+// Reset, so no copy is kept in memory: a lock reads its level back from GL into a buffer that the unlock
+// uploads and frees.
 #pragma once
 
 #include "platform/gl/Gl.h"
@@ -21,6 +22,8 @@ public:
     bool CreateGlObject();
     GLuint GlName() const { return name_; }
     bool HasAlpha() const;
+    // Uploads a whole level of texels (rows of width x bytes per pixel, no padding) without a lock.
+    HRESULT WriteLevel(UINT level, const void* texels);
 
     DWORD AddRef() override { return AddReference(); }
     DWORD Release() override { return ReleaseReference(); }
@@ -38,12 +41,14 @@ protected:
 
 private:
     ~GlTexture() override;
-    void Upload(UINT level);
+    std::size_t LevelBytes(UINT level) const;
+    // Sends a level's texels to the GL object; false when there is none or its context is gone.
+    bool Upload(UINT level, const void* texels);
 
     struct Level {
         UINT width;
         UINT height;
-        std::vector<std::uint8_t> texels;
+        std::vector<std::uint8_t> texels; // while locked, or while no GL object holds the level
         bool locked = false;
         bool readOnly = false;
     };
