@@ -5,6 +5,9 @@
 #include "platform/D3D9.h"
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
 
 struct D3DXVECTOR3 : D3DVECTOR {
     D3DXVECTOR3() : D3DVECTOR{0.0f, 0.0f, 0.0f} {}
@@ -62,3 +65,22 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
 // The same from an image already in memory.
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture);
+
+// The layer's own split of D3DXCreateTextureFromFileA, so that many files load at once: decoding (on any
+// thread) and creating the texture (on the device's thread).
+struct D3DXDecodedTexture {
+    HRESULT result = D3DERR_INVALIDCALL; // what D3DXCreateTextureFromFileA answers for the file
+    UINT width = 0;
+    UINT height = 0;
+    bool hasAlpha = false;
+    std::vector<std::vector<DWORD>> levels; // the mip chain from width x height down to 1 x 1
+};
+// Decodes the files on worker threads (two, or one where the process may run on one processor only) for a
+// device whose textures are at most maxWidth x maxHeight, and hands each result to `take` on the calling
+// thread in the order of `paths`. Only a few files are decoded ahead of the one `take` waits for, so memory
+// holds a few decoded images at a time.
+void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth, UINT maxHeight,
+                            const std::function<void(std::size_t, D3DXDecodedTexture&)>& take);
+// Creates the managed texture of a decoded file on the device; decoded.result when decoding failed.
+HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecodedTexture& decoded,
+                                     IDirect3DTexture9** texture);

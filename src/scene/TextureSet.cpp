@@ -1,6 +1,7 @@
 // TextureSet: stable texture ids per device.
 #include "scene/TextureSet.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/Globals.h"
@@ -15,14 +16,43 @@ TextureSet::~TextureSet()
     ReleaseTextures();
 }
 
+void TextureSet::Create(int id, bool report)
+{
+    IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(id)];
+    if (g_globals.device && FAILED(D3DXCreateTextureFromFileA(
+                                g_globals.device, paths_[static_cast<std::size_t>(id)].c_str(), &slot))) {
+        slot = nullptr;
+        if (report) {
+            ReportFailure(id);
+        }
+    }
+}
+
+void TextureSet::ReportFailure(int id) const
+{
+    ReportContentProblem(paths_[static_cast<std::size_t>(id)] +
+                         ": missing, not an image, or larger than a texture may be");
+}
+
+void TextureSet::Trace(int id) const
+{
+    // The handle's value only identifies the texture in the log.
+    g_screenSaverLog.Printf(
+        "Device %d Texture %s %d Id %d", identity_, paths_[static_cast<std::size_t>(id)].c_str(), id,
+        static_cast<int>(reinterpret_cast<std::uintptr_t>(textures_[static_cast<std::size_t>(id)])));
+}
+
 int TextureSet::Register(const std::string& path)
 {
     for (int id = 0; id < count_; ++id) {
         if (paths_[static_cast<std::size_t>(id)] == path) {
-            IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(id)];
-            if (!slot && g_globals.device) {
-                if (FAILED(D3DXCreateTextureFromFileA(g_globals.device, path.c_str(), &slot))) {
-                    slot = nullptr;
+            const bool waiting =
+                std::any_of(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+            if (!textures_[static_cast<std::size_t>(id)] && g_globals.device && !waiting) {
+                if (batching_) {
+                    pending_.push_back({id, false});
+                } else {
+                    Create(id, false);
                 }
             }
             return id;
@@ -35,15 +65,53 @@ int TextureSet::Register(const std::string& path)
     }
     const int id = count_++;
     paths_[static_cast<std::size_t>(id)] = path;
-    IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(id)];
-    if (g_globals.device && FAILED(D3DXCreateTextureFromFileA(g_globals.device, path.c_str(), &slot))) {
-        slot = nullptr;
-        ReportContentProblem(path + ": missing, not an image, or larger than a texture may be");
+    if (batching_) {
+        pending_.push_back({id, true});
+        return id;
     }
-    // The handle's value only identifies the texture in the log.
-    g_screenSaverLog.Printf("Device %d Texture %s %d Id %d", identity_, path.c_str(), id,
-                            static_cast<int>(reinterpret_cast<std::uintptr_t>(slot)));
+    Create(id, true);
+    Trace(id);
     return id;
+}
+
+void TextureSet::BeginBatch()
+{
+    batching_ = true;
+}
+
+void TextureSet::EndBatch()
+{
+    batching_ = false;
+    const std::vector<Pending> pending = std::move(pending_);
+    pending_.clear();
+    IDirect3DDevice9* device = g_globals.device;
+    D3DCAPS9 caps{};
+    if (device == nullptr || FAILED(device->GetDeviceCaps(&caps))) {
+        for (const Pending& p : pending) {
+            if (p.newPath) {
+                Trace(p.id);
+            }
+        }
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const Pending& p : pending) {
+        paths.push_back(paths_[static_cast<std::size_t>(p.id)]);
+    }
+    D3DXDecodeTextureFiles(paths, caps.MaxTextureWidth, caps.MaxTextureHeight,
+                           [&](std::size_t i, D3DXDecodedTexture& decoded) {
+                               const Pending& p = pending[i];
+                               IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(p.id)];
+                               if (FAILED(D3DXCreateTextureFromDecoded(device, decoded, &slot))) {
+                                   slot = nullptr;
+                                   if (p.newPath) {
+                                       ReportFailure(p.id);
+                                   }
+                               }
+                               if (p.newPath) {
+                                   Trace(p.id);
+                               }
+                           });
 }
 
 void TextureSet::Bind(int stage, int id) const

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class IDirect3DTexture9;
 class TextureFont;
@@ -24,6 +25,13 @@ public:
     // its texture is created and a trace line is written. A texture that fails to create leaves its slot
     // empty and the id valid. Returns -1 when all 100 ids are taken by other paths (nothing is stored).
     int Register(const std::string& path);
+
+    // Between BeginBatch and EndBatch, Register answers ids as always but leaves creating the textures to
+    // EndBatch, which decodes their files on worker threads and creates the textures on this (the device's)
+    // thread in id order, each new path's trace line after its texture. Use it around the registrations of
+    // a whole scene; nothing may bind or ask for a batched texture before EndBatch.
+    void BeginBatch();
+    void EndBatch();
 
     // Sets the texture of id on the given stage of the current device; an empty slot, or an id that was
     // never registered, unsets the stage's texture.
@@ -47,6 +55,16 @@ private:
     int count_ = 0;
     std::array<IDirect3DTexture9*, kMaxTextures> textures_{};
     std::array<std::string, kMaxTextures> paths_;
+    bool batching_ = false;
+    struct Pending {
+        int id;
+        bool newPath; // its trace line is still to be written
+    };
+    std::vector<Pending> pending_;
+    // Creates the texture of id, or leaves its slot empty when that fails (reported when `report`).
+    void Create(int id, bool report);
+    void ReportFailure(int id) const;
+    void Trace(int id) const;
 };
 
 // Registers a path in the process-wide current texture set; -1 when there is none.

@@ -179,6 +179,48 @@ TEST_F(ScenePixelTest, TextureIdsAreStableAndCaseSensitive)
     EXPECT_EQ(log.find("Texture " + black_ + " 0 Id "), log.rfind("Texture " + black_ + " 0 Id "));
 }
 
+TEST_F(ScenePixelTest, BatchedRegistrationsCreateTheTexturesAtTheEndInIdOrder)
+{
+    const auto texel = [](IDirect3DTexture9* texture) {
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const DWORD value = *static_cast<const DWORD*>(locked.pBits) | 0xFF000000u;
+        texture->UnlockRect(0);
+        return value;
+    };
+    const std::string missing = folder_.Str() + "/missing.tga";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new paths" : "after ReleaseTextures");
+        textures_.BeginBatch();
+        EXPECT_EQ(textures_.Register(black_), 0);
+        EXPECT_EQ(textures_.Register(white_), 1);
+        EXPECT_EQ(textures_.Register(missing), 2);
+        EXPECT_EQ(textures_.Register(black_), 0);
+        EXPECT_EQ(textures_.Register(grey_), 3);
+        EXPECT_EQ(textures_.TextureOf(0), nullptr); // not before the end of the batch
+        textures_.EndBatch();
+        ASSERT_NE(textures_.TextureOf(0), nullptr);
+        ASSERT_NE(textures_.TextureOf(1), nullptr);
+        ASSERT_NE(textures_.TextureOf(3), nullptr);
+        EXPECT_EQ(textures_.TextureOf(2), nullptr);
+        EXPECT_EQ(texel(textures_.TextureOf(0)), 0xFF000000u);
+        EXPECT_EQ(texel(textures_.TextureOf(1)), 0xFFFFFFFFu);
+        EXPECT_EQ(texel(textures_.TextureOf(3)), 0xFF808080u);
+        textures_.ReleaseTextures();
+    }
+    // One line per new path, in id order, with the created texture's handle (0 for the missing file).
+    const std::string log = Log();
+    std::size_t at = 0;
+    for (const std::string& line : {"Texture " + black_ + " 0 Id ", "Texture " + white_ + " 1 Id ",
+                                    "Texture " + missing + " 2 Id 0\n", "Texture " + grey_ + " 3 Id "}) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        EXPECT_EQ(log.rfind(line), found) << line;
+        at = found;
+    }
+    EXPECT_EQ(log.find("Texture " + black_ + " 0 Id 0\n"), std::string::npos);
+}
+
 TEST_F(ScenePixelTest, BindingEmptySlotsAndPasses)
 {
     const int white = textures_.Register(white_);

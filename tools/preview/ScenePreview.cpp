@@ -148,6 +148,8 @@ std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOption
     g_globals.lightColour = &s->light;
     g_globals.scene = &s->scene;
 
+    // The scene's images are decoded together on worker threads.
+    s->textures.BeginBatch();
     // The saver registers the bubble first (id 0, the planes' default second texture), then the caustics.
     s->bubbleId = s->textures.Register("data/ss/bubble.tga");
     for (int i = 0; i < 32; ++i) {
@@ -162,6 +164,7 @@ std::unique_ptr<PreviewComposition> PreviewComposition::Load(const PreviewOption
     }
     s->library.SetPath(std::nullopt);
     s->library.LoadTextures(std::nullopt);
+    s->textures.EndBatch();
     s->scene.BuildPlanes();
     if (s->scene.waterParams) {
         const WaterParams& w = *s->scene.waterParams;

@@ -1,13 +1,20 @@
-// D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture.
+// D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture; and the same split into
+// decoding on worker threads and creating on the device's thread, for loading many files at once.
 #include "platform/D3DX.h"
 #include "platform/Files.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/ImageDecoder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -55,7 +62,136 @@ std::vector<DWORD> HalveLevel(const std::vector<DWORD>& source, UINT width, UINT
     return result;
 }
 
+// Decodes an image file in memory into a power-of-two mip chain no larger than the device's largest texture.
+void DecodeTexture(const void* data, std::size_t size, UINT maxWidth, UINT maxHeight, D3DXDecodedTexture& out)
+{
+    // An image may be no larger than the device's largest texture, and its texture (sides rounded up to
+    // powers of two) no larger than the decoding budget: the file is outside input, and a few kilobytes of
+    // it can describe gigabytes of pixels.
+    ImageLimits limits;
+    limits.maxWidth = maxWidth;
+    limits.maxHeight = maxHeight;
+    UINT declaredWidth = 0;
+    UINT declaredHeight = 0;
+    out.result = D3DXERR_INVALIDDATA;
+    if (!ReadImageSize(data, size, declaredWidth, declaredHeight) ||
+        static_cast<std::size_t>(std::min<UINT>(NextPowerOfTwo(declaredWidth), maxWidth)) *
+                std::min<UINT>(NextPowerOfTwo(declaredHeight), maxHeight) >
+            limits.maxPixels) {
+        return;
+    }
+    DecodedImage image;
+    if (!DecodeImage(data, size, image, limits)) {
+        return;
+    }
+    // Sides become powers of two, no larger than the device allows.
+    UINT width = std::min<UINT>(NextPowerOfTwo(image.width), maxWidth);
+    UINT height = std::min<UINT>(NextPowerOfTwo(image.height), maxHeight);
+    if (width != image.width || height != image.height) {
+        image = ResizeImage(image, width, height);
+    }
+    out.width = width;
+    out.height = height;
+    out.hasAlpha = image.hasAlpha;
+    out.levels.clear();
+    out.levels.push_back(std::move(image.pixels));
+    while (width > 1 || height > 1) {
+        const UINT newWidth = std::max(1u, width / 2);
+        const UINT newHeight = std::max(1u, height / 2);
+        out.levels.push_back(HalveLevel(out.levels.back(), width, height, newWidth, newHeight));
+        width = newWidth;
+        height = newHeight;
+    }
+    out.result = D3D_OK;
+}
+
+void DecodeTextureFile(const std::string& path, UINT maxWidth, UINT maxHeight, D3DXDecodedTexture& out)
+{
+    // Content paths use "\" and any letter case, and the user's folder overlays the program folder. Only a
+    // regular file within the image size limit is read (a folder, a FIFO or a device named by a content
+    // file is not an image).
+    std::vector<char> bytes;
+    int systemError = 0;
+    const FileReadError read =
+        ReadRegularFile(ResolvePath(path, PathAccess::Read), kMaxImageFileBytes, bytes, systemError);
+    if (read == FileReadError::CannotOpen) {
+        out.result = kFileNotFound;
+        return;
+    }
+    if (read != FileReadError::None || bytes.empty()) {
+        out.result = D3DXERR_INVALIDDATA;
+        return;
+    }
+    DecodeTexture(bytes.data(), bytes.size(), maxWidth, maxHeight, out);
+}
+
+// Processors this process may run on.
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
+
+HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecodedTexture& decoded,
+                                     IDirect3DTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (FAILED(decoded.result)) {
+        return decoded.result;
+    }
+    if (decoded.levels.empty()) {
+        return D3DERR_INVALIDCALL;
+    }
+    const D3DFORMAT format = decoded.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    IDirect3DTexture9* created = nullptr;
+    HRESULT hr = device->CreateTexture(decoded.width, decoded.height, 0, 0, format, D3DPOOL_MANAGED, &created,
+                                       nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const DWORD levels = std::min<DWORD>(created->GetLevelCount(), static_cast<DWORD>(decoded.levels.size()));
+    // This layer's textures take whole levels straight to GL, without a lock's read-back.
+    auto* gl = dynamic_cast<GlTexture*>(created);
+    UINT width = decoded.width;
+    UINT height = decoded.height;
+    for (DWORD i = 0; i < levels; ++i) {
+        const std::vector<DWORD>& level = decoded.levels[i];
+        if (gl != nullptr) {
+            hr = gl->WriteLevel(i, level.data());
+        } else {
+            D3DLOCKED_RECT locked{};
+            hr = created->LockRect(i, &locked, nullptr, 0);
+            if (SUCCEEDED(hr)) {
+                for (UINT y = 0; y < height; ++y) {
+                    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) +
+                                    static_cast<std::size_t>(y) * locked.Pitch,
+                                level.data() + static_cast<std::size_t>(y) * width, width * sizeof(DWORD));
+                }
+                created->UnlockRect(i);
+            }
+        }
+        if (FAILED(hr)) {
+            created->Release();
+            return hr;
+        }
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+    }
+    *texture = created;
+    return D3D_OK;
+}
 
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture)
@@ -71,71 +207,9 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
     if (FAILED(device->GetDeviceCaps(&caps))) {
         return D3DERR_INVALIDCALL;
     }
-    // An image may be no larger than the device's largest texture, and its texture (sides rounded up to
-    // powers of two) no larger than the decoding budget: the file is outside input, and a few kilobytes of
-    // it can describe gigabytes of pixels.
-    ImageLimits limits;
-    limits.maxWidth = caps.MaxTextureWidth;
-    limits.maxHeight = caps.MaxTextureHeight;
-    UINT declaredWidth = 0;
-    UINT declaredHeight = 0;
-    if (!ReadImageSize(data, size, declaredWidth, declaredHeight) ||
-        static_cast<std::size_t>(std::min<UINT>(NextPowerOfTwo(declaredWidth), caps.MaxTextureWidth)) *
-                std::min<UINT>(NextPowerOfTwo(declaredHeight), caps.MaxTextureHeight) >
-            limits.maxPixels) {
-        return D3DXERR_INVALIDDATA;
-    }
-    DecodedImage image;
-    if (!DecodeImage(data, size, image, limits)) {
-        return D3DXERR_INVALIDDATA;
-    }
-    // Sides become powers of two, no larger than the device allows.
-    UINT width = std::min<UINT>(NextPowerOfTwo(image.width), caps.MaxTextureWidth);
-    UINT height = std::min<UINT>(NextPowerOfTwo(image.height), caps.MaxTextureHeight);
-    if (width != image.width || height != image.height) {
-        image = ResizeImage(image, width, height);
-    }
-    const D3DFORMAT format = image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    IDirect3DTexture9* created = nullptr;
-    HRESULT hr = device->CreateTexture(width, height, 0, 0, format, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    std::vector<DWORD> level = std::move(image.pixels);
-    const DWORD levels = created->GetLevelCount();
-    // This layer's textures take whole levels straight to GL, without a lock's read-back.
-    auto* gl = dynamic_cast<GlTexture*>(created);
-    for (DWORD i = 0; i < levels; ++i) {
-        if (gl != nullptr) {
-            hr = gl->WriteLevel(i, level.data());
-            if (FAILED(hr)) {
-                created->Release();
-                return hr;
-            }
-        } else {
-            D3DLOCKED_RECT locked{};
-            hr = created->LockRect(i, &locked, nullptr, 0);
-            if (FAILED(hr)) {
-                created->Release();
-                return hr;
-            }
-            for (UINT y = 0; y < height; ++y) {
-                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) +
-                                static_cast<std::size_t>(y) * locked.Pitch,
-                            level.data() + static_cast<std::size_t>(y) * width, width * sizeof(DWORD));
-            }
-            created->UnlockRect(i);
-        }
-        if (i + 1 < levels) {
-            const UINT newWidth = std::max(1u, width / 2);
-            const UINT newHeight = std::max(1u, height / 2);
-            level = HalveLevel(level, width, height, newWidth, newHeight);
-            width = newWidth;
-            height = newHeight;
-        }
-    }
-    *texture = created;
-    return D3D_OK;
+    D3DXDecodedTexture decoded;
+    DecodeTexture(data, size, caps.MaxTextureWidth, caps.MaxTextureHeight, decoded);
+    return D3DXCreateTextureFromDecoded(device, decoded, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture)
@@ -147,18 +221,74 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
     if (device == nullptr || path == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    // Content paths use "\" and any letter case, and the user's folder overlays the program folder. Only a
-    // regular file within the image size limit is read (a folder, a FIFO or a device named by a content
-    // file is not an image).
-    std::vector<char> bytes;
-    int systemError = 0;
-    const FileReadError read =
-        ReadRegularFile(ResolvePath(path, PathAccess::Read), kMaxImageFileBytes, bytes, systemError);
-    if (read == FileReadError::CannotOpen) {
-        return kFileNotFound;
+    D3DCAPS9 caps{};
+    if (FAILED(device->GetDeviceCaps(&caps))) {
+        return D3DERR_INVALIDCALL;
     }
-    if (read != FileReadError::None || bytes.empty()) {
-        return D3DXERR_INVALIDDATA;
+    D3DXDecodedTexture decoded;
+    DecodeTextureFile(path, caps.MaxTextureWidth, caps.MaxTextureHeight, decoded);
+    return D3DXCreateTextureFromDecoded(device, decoded, texture);
+}
+
+void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth, UINT maxHeight,
+                            const std::function<void(std::size_t, D3DXDecodedTexture&)>& take)
+{
+    const std::size_t count = paths.size();
+    // Two workers: a large layer decoded is 11 MB with its mip chain, and peak memory counts as much as
+    // start-up time.
+    const unsigned workers = std::min<unsigned>({UsableProcessors(), 2u, static_cast<unsigned>(count)});
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            D3DXDecodedTexture decoded;
+            DecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
+            take(i, decoded);
+        }
+        return;
     }
-    return D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), texture);
+    // Workers take the files in order, never more than `ahead` beyond the one being taken.
+    const std::size_t ahead = workers;
+    std::vector<D3DXDecodedTexture> results(count);
+    std::vector<bool> done(count, false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::size_t taking = 0;
+    const auto work = [&]() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return next >= count || next < taking + ahead; });
+            if (next >= count) {
+                return;
+            }
+            const std::size_t i = next++;
+            lock.unlock();
+            D3DXDecodedTexture decoded;
+            DecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
+            lock.lock();
+            results[i] = std::move(decoded);
+            done[i] = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < workers; ++t) {
+        threads.emplace_back(work);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        D3DXDecodedTexture decoded;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return done[i]; });
+            decoded = std::move(results[i]);
+        }
+        take(i, decoded);
+        {
+            std::lock_guard lock(mutex);
+            taking = i + 1;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
