@@ -239,36 +239,42 @@ std::string ProgramCache::FragmentSource(const ProgramKey& key)
                     "    vec4 diffuse = v_diffuse;\n"
                     "    vec4 specular = v_specular;\n"
                     "    vec4 current = diffuse;\n";
-    for (int i = 0; i < kPipelineStages; ++i) {
-        const ProgramKey::Stage& stage = key.stages[i];
-        if (stage.colourOp == D3DTOP_DISABLE) {
-            break;
+    int stages = 0;
+    while (stages < kPipelineStages && key.stages[stages].colourOp != D3DTOP_DISABLE) {
+        ++stages;
+    }
+    bool sampled[kPipelineStages] = {};
+    // Emits the stage's texture sample before the first expression that reads it.
+    const auto use = [&](int i, const std::string& expression) {
+        const std::string tex = "tex" + std::to_string(i);
+        if (!sampled[i] && expression.find(tex) != std::string::npos) {
+            sampled[i] = true;
+            const ProgramKey::Stage& stage = key.stages[i];
+            if (stage.textured) {
+                const std::string coord = key.points && key.pointSprite ? "gl_PointCoord" : "v_" + tex;
+                s += "    vec4 " + tex + " = texture(u_texture" + std::to_string(i) + ", " + coord + ");\n";
+            } else {
+                // A stage without a texture reads opaque white, so the geometry draws untextured.
+                s += "    vec4 " + tex + " = vec4(1.0);\n";
+            }
         }
+        return expression;
+    };
+    // The alpha chain first. Alpha cannot be disabled while colour runs: it then passes the current alpha
+    // on.
+    for (int i = 0; i < stages; ++i) {
+        const ProgramKey::Stage& stage = key.stages[i];
         const std::string n = std::to_string(i);
         const std::string tex = "tex" + n;
-        if (stage.textured) {
-            const std::string coord = key.points && key.pointSprite ? "gl_PointCoord" : "v_tex" + n;
-            s += "    vec4 " + tex + " = texture(u_texture" + n + ", " + coord + ");\n";
-        } else {
-            // A stage without a texture reads opaque white, so the geometry draws untextured.
-            s += "    vec4 " + tex + " = vec4(1.0);\n";
-        }
-        const std::string c0 = Argument(stage.colourArg[0], tex) + ".rgb";
-        const std::string c1 = Argument(stage.colourArg[1], tex) + ".rgb";
-        const std::string c2 = Argument(stage.colourArg[2], tex) + ".rgb";
-        const std::string colour = Operation(stage.colourOp, c0, c1, c2, ".rgb", tex);
-        // Alpha cannot be disabled while colour runs: it then passes the current alpha on.
         std::string alpha = "current.a";
         if (stage.alphaOp != D3DTOP_DISABLE) {
             const std::string x0 = Argument(stage.alphaArg[0], tex) + ".a";
             const std::string x1 = Argument(stage.alphaArg[1], tex) + ".a";
             const std::string x2 = Argument(stage.alphaArg[2], tex) + ".a";
-            alpha = Operation(stage.alphaOp, x0, x1, x2, ".a", tex);
+            alpha = "clamp(" + Operation(stage.alphaOp, x0, x1, x2, ".a", tex) + ", 0.0, 1.0)";
         }
-        s += "    current = clamp(vec4(" + colour + ", " + alpha + "), 0.0, 1.0);\n";
-    }
-    if (key.specularEnable) {
-        s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+        s += "    float alpha" + n + " = " + use(i, alpha) + ";\n";
+        s += "    current.a = alpha" + n + ";\n";
     }
     if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS) {
         // Direct3D compares the 8-bit alpha with the 8-bit reference.
@@ -279,6 +285,24 @@ std::string ProgramCache::FragmentSource(const ProgramKey& key)
         } else {
             s += std::string("    if (!(a8 ") + kCompare[key.alphaFunc] + " u_alphaRef)) discard;\n";
         }
+    }
+    if (key.discardClear) {
+        s += "    if (current.a <= 0.0) discard;\n";
+    }
+    // Then the colour chain, each stage seeing the alpha of the stage before it.
+    s += "    current = diffuse;\n";
+    for (int i = 0; i < stages; ++i) {
+        const ProgramKey::Stage& stage = key.stages[i];
+        const std::string n = std::to_string(i);
+        const std::string tex = "tex" + n;
+        const std::string c0 = Argument(stage.colourArg[0], tex) + ".rgb";
+        const std::string c1 = Argument(stage.colourArg[1], tex) + ".rgb";
+        const std::string c2 = Argument(stage.colourArg[2], tex) + ".rgb";
+        const std::string colour = use(i, Operation(stage.colourOp, c0, c1, c2, ".rgb", tex));
+        s += "    current = vec4(clamp(" + colour + ", 0.0, 1.0), alpha" + n + ");\n";
+    }
+    if (key.specularEnable) {
+        s += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
     }
     s += "    o_colour = current;\n"
          "}\n";

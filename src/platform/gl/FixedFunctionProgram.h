@@ -1,7 +1,10 @@
 // The fixed-function pipeline as GLSL: one shader source generated from the states that decide its shape
 // (vertex layout, lighting sources, the two texture stages, texture-coordinate generation, alpha test,
-// point sprites), compiled once per distinct set of those states and cached. Values that change often
-// (matrices, colours, reference values) are uniforms.
+// point sprites, blending that leaves the target alone where alpha is 0), compiled once per distinct set of
+// those states and cached. Values that change often (matrices, colours, reference values) are uniforms.
+// Each variant does the least work per fragment its states allow: a texture is sampled only where an
+// argument or operation reads it, and the alpha chain runs first so that a fragment the alpha test (or a
+// blend that would leave the target as it is) throws away is discarded before the colour is worked out.
 #pragma once
 
 #include "platform/D3D9Types.h"
@@ -50,6 +53,9 @@ struct ProgramKey {
     ColourSource emissiveSource;
     std::uint8_t specularEnable;
     std::uint8_t alphaFunc; // D3DCMP_*, 0 for no test
+    // Blending source alpha over the target with nothing else written: a fragment of alpha 0 changes
+    // nothing and is discarded.
+    std::uint8_t discardClear;
     std::uint8_t points;
     std::uint8_t pointSprite;
     std::uint8_t pointScale;

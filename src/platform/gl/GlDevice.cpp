@@ -731,6 +731,13 @@ void GlDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state)
     case D3DRS_ALPHAFUNC:
     case D3DRS_POINTSPRITEENABLE:
     case D3DRS_POINTSCALEENABLE:
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP:
+    case D3DRS_ZENABLE:
+    case D3DRS_ZWRITEENABLE:
+    case D3DRS_STENCILENABLE:
         keyDirty_ = true;
         break;
     default:
@@ -1143,6 +1150,11 @@ ProgramKey GlDevice::BuildKey(bool points) const
         key.alphaFunc =
             static_cast<std::uint8_t>(func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? func : D3DCMP_ALWAYS);
     }
+    // Source alpha over the target, and no depth or stencil written: alpha 0 leaves every pixel as it was.
+    key.discardClear = rs[D3DRS_ALPHABLENDENABLE] != FALSE && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+                       rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+                       !(rs[D3DRS_ZENABLE] != FALSE && rs[D3DRS_ZWRITEENABLE] != FALSE) &&
+                       rs[D3DRS_STENCILENABLE] == FALSE;
     key.points = points;
     key.pointSprite = points && rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     key.pointScale = points && rs[D3DRS_POINTSCALEENABLE] != FALSE;
