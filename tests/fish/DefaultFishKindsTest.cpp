@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(FishContentTest, EveryDefaultKindLoadsAndSwims)
+TEST(DefaultFishKindsTest, EveryKindLoadsAndSwims)
 {
     const std::filesystem::path kinds = std::filesystem::path(AQ_PROGRAM_DIR) / "data" / "fish";
     if (!std::filesystem::is_directory(kinds)) {
