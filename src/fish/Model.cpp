@@ -214,12 +214,6 @@ void CElementInstance::SetDetail(float level)
     }
 }
 
-// One register of eight floats holds a vertex's position (lanes 0 .. 3) and normal (lanes 4 .. 7), and per
-// bone the skin matrix's columns twice over and the translation then zero. Lane i < 4 of the sum computes
-// ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i and lane 4 + i ((m_i0 nx + m_i1 ny) + m_i2 nz) + 0: the operations of
-// the row-by-row form in its order (adding the zero changes no sum that starts from zero), so the results
-// are bit for bit those of skinning one component at a time. Machines with AVX take the eight lanes at
-// once, others in two halves.
 namespace {
 
 // Eight floats in one register (GCC vector extension), read and written at any float's alignment.
@@ -227,6 +221,12 @@ typedef float Float8 __attribute__((vector_size(32), aligned(4)));
 
 } // namespace
 
+// One register of eight floats holds a vertex's position (lanes 0 .. 3) and normal (lanes 4 .. 7), and per
+// bone the skin matrix's columns twice over and the translation then zero. Lane i < 4 of the sum computes
+// ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i and lane 4 + i ((m_i0 nx + m_i1 ny) + m_i2 nz) + 0: the operations of
+// the row-by-row form in its order (adding the zero changes no sum that starts from zero), so the results
+// are bit for bit those of skinning one component at a time. Machines with AVX take the eight lanes at
+// once, others in two halves.
 __attribute__((target_clones("avx", "default"))) void
 CElementInstance::Skin(const std::vector<CBoneState>& bones)
 {
