@@ -22,7 +22,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 // Shows the box and returns when it is closed: IDOK (every box has an OK button). Texts are UTF-8; null
-// texts count as empty. The owner window (may be null) is not disabled meanwhile.
+// texts count as empty. The owner window (may be null) is not disabled meanwhile, except a dialog's (below).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 enum class MessageBoxIcon { None, Error, Warning, Information, Question };
@@ -36,3 +36,11 @@ public:
 
 void InstallMessageBoxPresenter(std::unique_ptr<MessageBoxPresenter> presenter);
 MessageBoxPresenter& ActiveMessageBoxPresenter();
+
+// A box whose owner is a running dialog is shown by the dialog manager, modal over the dialog in its own
+// toolkit while the window system keeps running (the dialog's timers, the saver windows). The handler answers
+// false for an owner it does not show (the presenter then shows the box). The GTK dialog backend installs
+// one; without it every box goes to the presenter.
+using OwnedMessageBoxHandler = bool (*)(HWND owner, const std::string& text, const std::string& caption,
+                                        MessageBoxIcon icon);
+void InstallOwnedMessageBoxHandler(OwnedMessageBoxHandler handler);

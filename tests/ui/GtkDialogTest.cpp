@@ -303,4 +303,51 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
     direct3d->Release();
 }
 
+TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
+{
+    script.init = [](HWND dialog) { SetDlgItemText(dialog, 1038, "无可用预览"); };
+    bool inBox = false;
+    int ticksInBox = 0;
+    script.extra = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_TIMER && wParam == kStepTimer && inBox) {
+            if (++ticksInBox == 3) {
+                SynthesizeKeyPress(kReturn);
+            }
+            return TRUE;
+        }
+        return FALSE;
+    };
+    int ticks = 0;
+    script.steps = {
+        [&](HWND dialog) {
+            if (++ticks < 3) {
+                return false;
+            }
+            const Shot shot = Capture(dialog, "settings_dialog_no_device.png");
+            if (!shot.pixels.empty()) {
+                const RECT frame = DialogUnitsToPixels(7, 177, 240, 165);
+                const int middle = (frame.top + frame.bottom) / 2;
+                EXPECT_GT(
+                    DarkPixels(shot, RECT{frame.left + 4, middle - 12, frame.right - 4, middle + 12}, 1), 20)
+                    << "the frame's text";
+            }
+            return true;
+        },
+        [&](HWND dialog) {
+            inBox = true;
+            EXPECT_EQ(MessageBox(dialog, "此屏保在此显示器上能够使用硬件 3D 渲染功能。", "Adapter",
+                                 MB_ICONINFORMATION),
+                      IDOK);
+            inBox = false;
+            EXPECT_GE(ticksInBox, 3) << "the dialog's timer ran while the box was open";
+            return true;
+        },
+        [](HWND) {
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(107), IDCANCEL);
+}
+
 } // namespace

@@ -27,13 +27,28 @@ MessageBoxIcon IconOf(UINT type)
     }
 }
 
+OwnedMessageBoxHandler& OwnedHandler()
+{
+    static OwnedMessageBoxHandler handler = nullptr;
+    return handler;
+}
+
 } // namespace
 
-int MessageBox(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type)
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    ActiveMessageBoxPresenter().Show(text != nullptr ? text : "", caption != nullptr ? caption : "",
-                                     IconOf(type));
+    const std::string body = text != nullptr ? text : "";
+    const std::string title = caption != nullptr ? caption : "";
+    if (owner != nullptr && OwnedHandler() != nullptr && OwnedHandler()(owner, body, title, IconOf(type))) {
+        return IDOK;
+    }
+    ActiveMessageBoxPresenter().Show(body, title, IconOf(type));
     return IDOK;
+}
+
+void InstallOwnedMessageBoxHandler(OwnedMessageBoxHandler handler)
+{
+    OwnedHandler() = handler;
 }
 
 void InstallMessageBoxPresenter(std::unique_ptr<MessageBoxPresenter> presenter)

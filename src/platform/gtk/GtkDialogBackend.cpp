@@ -2,6 +2,7 @@
 // the open-file dialog and the colour chooser.
 #include "platform/gtk/GtkDialogs.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/dialogcore/Dialog.h"
 #include "platform/gtk/GtkDialogView.h"
@@ -67,8 +68,43 @@ gint RunGtkDialog(GtkWidget* dialog)
     return response;
 }
 
+bool ShowOwnedMessageBox(HWND owner, const std::string& text, const std::string& caption, MessageBoxIcon icon)
+{
+    GtkWindow* parent = GtkWindowOfDialog(owner);
+    if (parent == nullptr) {
+        return false;
+    }
+    GtkMessageType type = GTK_MESSAGE_OTHER;
+    switch (icon) {
+    case MessageBoxIcon::Error:
+        type = GTK_MESSAGE_ERROR;
+        break;
+    case MessageBoxIcon::Warning:
+        type = GTK_MESSAGE_WARNING;
+        break;
+    case MessageBoxIcon::Information:
+        type = GTK_MESSAGE_INFO;
+        break;
+    case MessageBoxIcon::Question:
+        type = GTK_MESSAGE_QUESTION;
+        break;
+    case MessageBoxIcon::None:
+        break;
+    }
+    GtkWidget* box = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+        GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    RunGtkDialog(box);
+    gtk_widget_destroy(box);
+    return true;
+}
+
 class GtkDialogBackend final : public DialogBackend {
 public:
+    GtkDialogBackend() { InstallOwnedMessageBoxHandler(ShowOwnedMessageBox); }
+    ~GtkDialogBackend() override { InstallOwnedMessageBoxHandler(nullptr); }
+
     std::unique_ptr<DialogView> CreateView(Dialog& dialog) override
     {
         if (!EnsureGtk()) {

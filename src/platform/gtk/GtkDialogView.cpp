@@ -229,6 +229,28 @@ gboolean OnDrawFace(GtkWidget* area, cairo_t* cr, Binding* b)
     return FALSE;
 }
 
+// A frame's text (why no device draws there, for one) in the middle of the frame.
+gboolean OnDrawFrameText(GtkWidget* area, cairo_t* cr, Binding* b)
+{
+    const ControlState& c = StateOf(b);
+    if (c.text.empty()) {
+        return FALSE;
+    }
+    const int w = gtk_widget_get_allocated_width(area);
+    const int h = gtk_widget_get_allocated_height(area);
+    PangoLayout* layout = gtk_widget_create_pango_layout(area, c.text.c_str());
+    pango_layout_set_width(layout, std::max(1, w - 16) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    int tw = 0;
+    int th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    GtkStyleContext* style = gtk_widget_get_style_context(area);
+    gtk_render_layout(style, cr, 8, (h - th) / 2.0, layout);
+    g_object_unref(layout);
+    return FALSE;
+}
+
 gboolean OnDrawBackground(GtkWidget*, cairo_t* cr, GtkDialogView* view)
 {
     Dialog& d = view->Owner();
@@ -398,6 +420,7 @@ void GtkDialogView::Build()
             if (c.id != -1) {
                 b->inner = gtk_drawing_area_new();
                 gtk_container_add(GTK_CONTAINER(w), b->inner);
+                g_signal_connect(b->inner, "draw", Callback(OnDrawFrameText), b);
             }
             break;
         case DialogItemKind::Static:
@@ -573,6 +596,9 @@ void GtkDialogView::Sync(Binding& b)
         break;
     }
     case DialogItemKind::Frame:
+        if (b.inner != w) {
+            gtk_widget_queue_draw(b.inner);
+        }
         break;
     }
     --updating_;
