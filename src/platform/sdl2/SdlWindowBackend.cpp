@@ -438,8 +438,21 @@ private:
     void Release(NativeWindow& w)
     {
         if (w.window != nullptr) {
+            // What SDL still has queued for a foreign child must reach the server before the child is
+            // destroyed on the other connection; sent later, it names a window that is gone, and that error
+            // ends the process once the error handler is Xlib's own again.
+            Display* display = nullptr;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (w.foreignChild != 0 && SDL_GetWindowWMInfo(w.window, &info) == SDL_TRUE &&
+                info.subsystem == SDL_SYSWM_X11) {
+                display = info.info.x11.display;
+            }
             SDL_DestroyWindow(w.window);
             w.window = nullptr;
+            if (display != nullptr) {
+                XSync(display, False);
+            }
         }
         if (w.foreignChild != 0) {
             DestroyForeignChild(w.foreignChild);
