@@ -8,11 +8,18 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# A test that needs the X server or the EGL device fails here instead of skipping.
+export CI=true
 run_suite() {
   local dir=$1
   # Real windows (SDL, GTK) need an X server; GL tests render offscreen on EGL and need none.
   xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --timeout 600
+  # The tests of real windows again on the smallest and the largest screen the suite must pass on.
+  for screen in 1024x768 2560x1440; do
+    xvfb-run -a -s "-screen 0 ${screen}x24" \
+      ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --timeout 600 -L "ui|e2e"
+  done
 }
 
 rm -rf build/ci
