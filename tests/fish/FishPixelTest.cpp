@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "../scene/SceneFixtures.h"
 #include "FishFixtures.h"
@@ -107,6 +108,50 @@ TEST_F(FishPixelTest, BodyAndFinLandWhereTheWorldMatrixPutsThem)
     EXPECT_TRUE(Near(fin, 0, 128, 127)) << std::hex << fin; // half green over the blue background
     EXPECT_TRUE(Near(PixelAt(*fish, {0.0f, -2.5f, 2.5f}, pixels), 0, 0, 255)); // above the body: nothing
     EXPECT_TRUE(Near(PixelAt(*fish, {0.0f, 7.0f, 0.0f}, pixels), 0, 0, 255));  // past the nose
+}
+
+TEST_F(FishPixelTest, FoodFlakesAreDrawnAsPointSpritesOfTheFoodImage)
+{
+    // A point of 0.008 x the viewport height: 8 pixels on a 1024 x 1024 device.
+    constexpr UINT kLarge = 1024;
+    device_->Release();
+    device_ = CreateHeadlessDevice(kLarge, kLarge);
+    ASSERT_NE(device_, nullptr);
+    g_globals.device = device_;
+    const std::string image = folder_.Str() + "/karma.tga";
+    WriteFixtureFish(folder_.Str() + "/Kind", true); // writes the fixture images beside it
+    std::filesystem::copy_file(folder_.Str() + "/Kind/body.tga", image);
+    food_.foodTextureId = textures_.Register(image);
+    ASSERT_GE(food_.foodTextureId, 0);
+    food_.count = 2;
+    food_.flakes[0] = FoodFlake{0.0f, 0.008f, 4.0f, 0.0f}; // drawn 0.008 lower: at the centre
+    food_.flakes[1] = FoodFlake{0.0f, -9.0f, 4.0f, 0.0f};  // below the floor: gone, not drawn
+
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixPerspectiveFovLH(&projection_, 1.0466666f, 1.0f, 0.1f, 100.0f);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+    device_->SetTransform(D3DTS_VIEW, &identity);
+    device_->SetTransform(D3DTS_PROJECTION, &projection_);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    device_->BeginScene();
+    food_.AnimateAndDraw(0.0f);
+    device_->EndScene();
+    EXPECT_EQ(food_.count, 1);
+    DWORD sprites = TRUE;
+    device_->GetRenderState(D3DRS_POINTSPRITEENABLE, &sprites);
+    EXPECT_EQ(sprites, static_cast<DWORD>(FALSE));
+
+    std::vector<DWORD> pixels;
+    UINT w = 0, h = 0;
+    ASSERT_EQ(ReadBackBuffer(device_, pixels, &w, &h), D3D_OK);
+    const auto at = [&pixels](UINT x, UINT y) { return pixels[y * kLarge + x]; };
+    for (UINT d : {0u, 2u}) {
+        EXPECT_TRUE(Near(at(512 - d, 512 + d), 255, 0, 0)) << std::hex << at(512 - d, 512 + d);
+    }
+    EXPECT_TRUE(Near(at(512 + 8, 512), 0, 0, 255));
+    EXPECT_TRUE(Near(at(512, 512 - 8), 0, 0, 255));
 }
 
 } // namespace
