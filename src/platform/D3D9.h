@@ -7,17 +7,8 @@
 #pragma once
 
 #include "platform/D3D9Types.h"
+#include "platform/Unknown.h"
 
-// The base of every interface: reference counting.
-class IUnknown {
-public:
-    virtual DWORD AddRef() = 0;
-    // Gives one reference back; the object is destroyed when the last one goes. Returns the count left.
-    virtual DWORD Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
 
 class IDirect3DDevice9;
 

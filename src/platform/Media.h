@@ -10,9 +10,9 @@
 // last reference. Paths are UTF-8, as everywhere in the platform layer, and go through the file layer.
 #pragma once
 
+#include "platform/Unknown.h"
 #include "platform/WinTypes.h"
 
-using REFIID = const GUID&;
 using REFCLSID = const GUID&;
 using OAHWND = LONG_PTR;
 using OAEVENT = LONG_PTR;
@@ -52,16 +52,6 @@ inline constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<HRESULT>(0x80040
 inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = static_cast<HRESULT>(0x8004022Fu);
 inline constexpr HRESULT VFW_E_NO_AUDIO_HARDWARE = static_cast<HRESULT>(0x80040256u);
 
-class IUnknown {
-public:
-    // S_OK with an added reference in *object, or E_NOINTERFACE with *object null.
-    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default;
-};
 
 class IGraphBuilder : public IUnknown {
 public:

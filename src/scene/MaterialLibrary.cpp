@@ -27,7 +27,11 @@ int MaterialLibrary::Load(const std::string& name, const std::optional<std::stri
 {
     SceneFileReader in;
     const std::string path = JoinContentPath(folder, name + ".Material");
-    in.Open(path); // a file that does not open reads as empty
+    if (const auto known = filesRead_.find(path); known != filesRead_.end()) {
+        version_ = known->second;
+        return 0;
+    }
+    const bool opened = in.Open(path); // a file that does not open reads as empty
     in.ReadInt(version_);
     int count = 0;
     in.ReadInt(count);
@@ -37,6 +41,9 @@ int MaterialLibrary::Load(const std::string& name, const std::optional<std::stri
             break; // the file ends before its count
         }
         materials_.push_back(std::move(m));
+    }
+    if (opened) {
+        filesRead_.emplace(path, version_);
     }
     return 0;
 }

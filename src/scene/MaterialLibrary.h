@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,7 @@ public:
     // "<name>.Material" without a folder) and appends its materials. Always 0: a file that does not open
     // adds nothing; a file that ends early keeps the materials read whole before its end. Image and
     // animation paths that lead outside their folder (absolute, or climbing out with "..") are refused and
-    // reported: the image gets no texture, the animation is not read.
+    // reported: the image gets no texture, the animation is not read. A file read before is not read again.
     int Load(const std::string& name, const std::optional<std::string>& folder);
 
     // The folder joined to map file names while reading, and used when textures are registered; none
@@ -44,6 +45,9 @@ private:
     std::optional<std::string> path_;
     int version_ = 0;
     std::deque<Material> materials_;
+    // The files read so far and their versions: a file is read once per process, since every content load
+    // (each screen, each device reset) names the same files again and Find answers the first copy anyway.
+    std::map<std::string, int> filesRead_;
 };
 
 // "<folder>\<file>", "<folder><file>" when the folder ends with a backslash, or the file alone without a

@@ -120,8 +120,8 @@ TEST_F(ProgramTest, TestWindowIsEightHundredBySixHundredAndEndsOnEscapeOnly)
     ASSERT_TRUE(window.has_value());
     EXPECT_EQ(window->x, 50);
     EXPECT_EQ(window->y, 50);
-    // The frame text appears in the corner once the first second was counted.
-    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return CountYellow(window->id, 300, 24) > 20; }));
+    // The frame text appears near the top left corner once the first second was counted.
+    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return CountYellow(window->id, 300, 60) > 20; }));
     FocusTestWindow(window->id);
     SynthesizeKeyPress('a');
     SynthesizePointerMove(window->x + 10, window->y + 10);

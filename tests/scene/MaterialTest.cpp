@@ -124,9 +124,10 @@ TEST_P(MaterialFileTest, ReadsRecordsJoinsMapPathsAndAppends)
     EXPECT_EQ(m->animationKeys[1].time, 2.0f);
     EXPECT_EQ(m->animationKeys[1].colours[2][3], 2.0f);
 
-    // A second load appends another copy; Find keeps answering the first. Names are case-sensitive.
+    // Every content load (each screen, each device reset) names the same files again: a file already read
+    // adds nothing, so the library does not grow with resets. Names are case-sensitive.
     library.Load("scene", folder_.Str());
-    EXPECT_EQ(library.TotalCount(), 4);
+    EXPECT_EQ(library.TotalCount(), 2);
     EXPECT_EQ(library.Find("rock"), m);
     EXPECT_EQ(library.Find("Rock"), nullptr);
 }

@@ -1,0 +1,349 @@
+// The application object: construction, settings, message handling, per-screen texture sets, the content
+// loaded for every device and released before every reset, and the settings dialog's live preview.
+#include "app/AquariumApp.h"
+
+#include <cstdio>
+
+#include "app/Globals.h"
+#include "app/Random.h"
+#include "audio/SoundMenager.h"
+#include "fish/FoodStore.h"
+#include "host/TextureFont.h"
+#include "log/TraceLog.h"
+#include "platform/Clock.h"
+#include "platform/D3DX.h"
+#include "platform/Files.h"
+#include "platform/Window.h"
+#include "res/StringTable.h"
+#include "scene/AquariumScene.h"
+#include "scene/BubbleSystem.h"
+#include "scene/LoaderMessages.h"
+#include "scene/MaterialLibrary.h"
+#include "scene/Water.h"
+
+namespace {
+
+// The preview timer the settings dialog runs at 20 ms.
+constexpr UINT_PTR kPreviewTimer = 12341;
+constexpr DWORD kFontFlags = kFontBold;
+
+std::string CurrentFolder()
+{
+    std::array<char, 512> buffer{};
+    const DWORD length = GetCurrentDirectory(static_cast<DWORD>(buffer.size()), buffer.data());
+    return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : std::string();
+}
+
+} // namespace
+
+AquariumApp::AquariumApp()
+    : textureSets_{TextureSet(0), TextureSet(1), TextureSet(2), TextureSet(3), TextureSet(4),
+                   TextureSet(5), TextureSet(6), TextureSet(7), TextureSet(8), TextureSet(9)},
+      music_(playlist_)
+{
+    programVersion_ = 1;
+    g_screenSaverLog.Printf("Wersja %d", programVersion_);
+    rayShapes_ = BuildLightRayShapes();
+    TheFoodStore().count = 0;
+    installFolder_ = CurrentFolder();
+    settings_.programFolder = installFolder_;
+    settings_.colourPeriodLoaded = [this](float seconds) { cycle_.period = seconds; };
+    g_globals.app = this;
+    SeedRand(0);
+    std::array<char, 200> title{};
+    if (LoadString(Instance(), 1, title.data(), static_cast<int>(title.size())) > 0) {
+        SetWindowTitle(title.data());
+    }
+    useDepthBuffer_ = true;
+}
+
+AquariumApp::~AquariumApp()
+{
+    SetCurrentDirectory(installFolder_.c_str());
+    playlist_.Save(kPlaylistFileName);
+    sound_.reset();
+    music_.Close();
+    fish_.clear();
+    bubbles_.reset();
+    water_.reset();
+    if (g_globals.scene == scene_.get()) {
+        g_globals.scene = nullptr;
+    }
+    scene_.reset();
+    for (TextureSet& set : textureSets_) {
+        ReleaseScreenFont(set);
+    }
+    if (g_globals.textureSet != nullptr && g_globals.textureSet != previewSet_.get()) {
+        g_globals.textureSet = nullptr;
+    }
+    if (g_globals.app == this) {
+        g_globals.app = nullptr;
+    }
+}
+
+HRESULT AquariumApp::LoadSettings()
+{
+    // Content problems are shown as message boxes only where someone can click them away.
+    if (Mode() == SaverMode::WindowedTest || Mode() == SaverMode::Configure) {
+        SetLoaderMessageHandler(&ShowLoaderMessageBox);
+    } else {
+        SetLoaderMessageHandler(nullptr);
+    }
+    ::LoadSettings(config_, settings_);
+    installFolder_ = settings_.programFolder;
+    return S_OK;
+}
+
+LRESULT AquariumApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    music_.OnTimer(window, message, wParam, lParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            UserIsBack();
+        }
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLeftDown();
+        return 0;
+    case WM_LBUTTONUP:
+        OnLeftUp();
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRightDown();
+        return 0;
+    case WM_MBUTTONDOWN:
+        return 0;
+    default:
+        break;
+    }
+    return SaverHost::HandleWindowMessage(window, message, wParam, lParam);
+}
+
+void AquariumApp::OnScreenSelected(int unit)
+{
+    if (unit < 0 || unit >= kTextureSets) {
+        return;
+    }
+    currentSet_ = &textureSets_[static_cast<std::size_t>(unit)];
+    g_globals.textureSet = currentSet_;
+}
+
+void AquariumApp::UseDevice(IDirect3DDevice9* device)
+{
+    g_globals.device = device;
+}
+
+float AquariumApp::FrameTime() const
+{
+    return fixedFrameTime_ ? *fixedFrameTime_ : ElapsedTime();
+}
+
+HRESULT AquariumApp::CreateScreenFont()
+{
+    TextureSet* set = g_globals.textureSet;
+    if (set == nullptr) {
+        return E_FAIL;
+    }
+    ReleaseScreenFont(*set);
+    set->font = new TextureFont("Arial", 12, kFontFlags);
+    if (FAILED(set->font->Prepare(g_globals.device))) {
+        return E_FAIL;
+    }
+    return set->font->Restore();
+}
+
+void AquariumApp::ReleaseScreenFont(TextureSet& set)
+{
+    if (set.font != nullptr) {
+        set.font->Destroy();
+        delete set.font;
+        set.font = nullptr;
+    }
+}
+
+HRESULT AquariumApp::RestoreDeviceResources()
+{
+    if (CurrentDevice() != nullptr) {
+        g_globals.device = CurrentDevice();
+    }
+    IDirect3DDevice9* device = g_globals.device;
+    if (device == nullptr) {
+        return S_OK;
+    }
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 at(0.0f, 0.0f, 1.0f);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMATRIX view;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+
+    SetCurrentDirectory(installFolder_.c_str());
+    g_screenSaverLog.Printf("Path %s", installFolder_.c_str());
+    // A font that cannot be made leaves the frame text undrawn; the aquarium itself still runs.
+    CreateScreenFont();
+    if (FAILED(LoadContent()) || FAILED(BuildTextures())) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT AquariumApp::LoadContent()
+{
+    g_globals.device = g_globals.device != nullptr ? g_globals.device : CurrentDevice();
+    if (g_globals.materials == nullptr) {
+        // One library for the whole process, never freed: the fish stores keep pointers into it across
+        // application objects.
+        g_globals.materials = new MaterialLibrary;
+    }
+
+    // The fish and the food refer to the scene, so they go before it is replaced.
+    fish_.clear();
+    water_.reset();
+    scene_ = std::make_unique<AquariumScene>();
+    g_globals.scene = scene_.get();
+    const int sceneIndex = config_.sceneIndex;
+    const std::string sceneName = sceneIndex >= 0 && sceneIndex < static_cast<int>(config_.sceneList.size())
+                                      ? config_.sceneList[static_cast<std::size_t>(sceneIndex)].name
+                                      : std::string();
+    scene_->Load("data/akw/" + sceneName);
+
+    if (scene_->waterParams) {
+        const WaterParams& w = *scene_->waterParams;
+        water_ = std::make_unique<WaterSurface>();
+        water_->Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
+    }
+    bubbles_.reset();
+    if (scene_->bubblesEnabled) {
+        bubbles_ = std::make_unique<BubbleSystem>();
+        bubbles_->Create(config_.bubbleCount);
+        bubbles_->ShiftColumn(config_.bubbleColumn);
+        bubbles_->bubbleDepth = config_.bubbleDepth;
+        bubbles_->SetMode(config_.bubbleMode);
+    }
+
+    if (sound_ == nullptr && audioEnabled_) {
+        StartAudio();
+    }
+
+    const int fishCount = std::min(config_.fishCount, Configuration::kFishTable);
+    for (int i = 0; i < fishCount; ++i) {
+        const int kind = config_.fishKinds[static_cast<std::size_t>(i)];
+        auto fish = std::make_unique<CFish>();
+        if (kind >= 0 && kind < static_cast<int>(config_.fishKindList.size())) {
+            fish->Load("data/fish/" + config_.fishKindList[static_cast<std::size_t>(kind)].name);
+        }
+        fish_.push_back(std::move(fish));
+    }
+
+    if (!g_globals.settingsSaved) {
+        g_globals.settingsSaved = true;
+        SaveSettings(config_, settings_);
+    }
+    return S_OK;
+}
+
+void AquariumApp::StartAudio()
+{
+    sound_ = std::make_unique<CSoundMenager>();
+    sound_->Init(MainWindow());
+    const std::string soundPath = "data/sound/" + config_.soundName + ".wav";
+    CSoundMenagerFile* sound = sound_->AddFile(soundPath.c_str(), 0);
+    loopingSound_ = config_.soundOn ? sound_->Play(sound, true, config_.soundVolume) : nullptr;
+
+    SetCurrentDirectory(installFolder_.c_str());
+    playlist_.Load(kPlaylistFileName);
+    music_.Init(MainWindow());
+    if (config_.musicOn) {
+        music_.PlayNextTrack();
+        music_.SetVolume(config_.musicVolume);
+    }
+}
+
+HRESULT AquariumApp::ReleaseDeviceResources()
+{
+    if (currentSet_ != nullptr) {
+        ReleaseScreenFont(*currentSet_);
+        currentSet_->ReleaseTextures();
+    }
+    return S_OK;
+}
+
+HRESULT AquariumApp::OpenPreview(HWND control)
+{
+    previewDirect3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    if (previewDirect3d_ == nullptr) {
+        return E_FAIL;
+    }
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.BackBufferFormat = D3DFMT_UNKNOWN;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    if (FAILED(previewDirect3d_->CreateDevice(0, D3DDEVTYPE_HAL, control, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                              &parameters, &previewDevice_))) {
+        previewDirect3d_->Release();
+        previewDirect3d_ = nullptr;
+        previewDevice_ = nullptr;
+        return E_FAIL;
+    }
+    g_globals.device = previewDevice_;
+    previewSet_ = std::make_unique<TextureSet>(kTextureSets);
+    currentSet_ = previewSet_.get();
+    g_globals.textureSet = currentSet_;
+    SetCurrentDirectory(installFolder_.c_str());
+    g_screenSaverLog.Printf("Path %s", installFolder_.c_str());
+    CreateScreenFont();
+    LoadContent();
+    BuildTextures();
+    previewLastTick_.reset();
+    return S_OK;
+}
+
+void AquariumApp::RenderPreviewFrame()
+{
+    if (previewDrawing_ || previewDevice_ == nullptr) {
+        return;
+    }
+    previewDrawing_ = true;
+    const DWORD now = GetTickCount();
+    const DWORD milliseconds = previewLastTick_ ? now - *previewLastTick_ : 0;
+    previewLastTick_ = now;
+    const std::optional<float> measured = fixedFrameTime_;
+    fixedFrameTime_ = static_cast<float>(milliseconds) * 0.001f;
+    g_globals.device = previewDevice_;
+    g_globals.textureSet = currentSet_;
+    AdvanceFrame();
+    DrawFrame();
+    previewDevice_->Present(nullptr, nullptr, nullptr, nullptr);
+    fixedFrameTime_ = measured;
+    previewDrawing_ = false;
+}
+
+void AquariumApp::ClosePreview(HWND dialog)
+{
+    KillTimer(dialog, kPreviewTimer);
+    if (previewDevice_ == nullptr) {
+        return;
+    }
+    g_globals.device = previewDevice_;
+    ReleaseDeviceResources();
+    fish_.clear();
+    bubbles_.reset();
+    water_.reset();
+    g_globals.scene = nullptr;
+    scene_.reset();
+    previewSet_.reset();
+    currentSet_ = nullptr;
+    g_globals.textureSet = nullptr;
+    previewDevice_->Release();
+    previewDevice_ = nullptr;
+    previewDirect3d_->Release();
+    previewDirect3d_ = nullptr;
+    g_globals.device = nullptr;
+}

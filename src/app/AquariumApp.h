@@ -1,0 +1,155 @@
+// AquariumApp: the aquarium screensaver on top of the host. It owns the configuration, the content of the
+// aquarium (scene, water, bubbles, fish, sound and music), one texture set per screen, the light-colour cycle
+// and the on-screen tools; it loads the whole content for every screen and again after every device reset,
+// advances the aquarium once per frame and draws it on every screen. It also draws a live preview of itself
+// into a control of the settings dialog.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ColourCycle.h"
+#include "app/LightRays.h"
+#include "app/OverlayMenu.h"
+#include "audio/MusicPlayer.h"
+#include "config/Configuration.h"
+#include "config/Playlist.h"
+#include "config/Settings.h"
+#include "fish/Fish.h"
+#include "host/SaverHost.h"
+#include "scene/TextureSet.h"
+
+class AquariumScene;
+class BubbleSystem;
+class CSoundMenager;
+class CSoundMenagerFile;
+class WaterSurface;
+
+class AquariumApp : public SaverHost {
+public:
+    static constexpr int kTextureSets = 10;
+    static constexpr int kCausticFrames = 32;
+
+    AquariumApp();
+    ~AquariumApp() override;
+
+    // ---- the host's operations
+
+    HRESULT LoadSettings() override;
+    LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The texture set of render unit `unit` becomes current (and process-wide).
+    void OnScreenSelected(int unit) override;
+    // For the current device: the camera, the screen's font, the whole content and the textures. E_FAIL when
+    // the content or the textures could not be set up.
+    HRESULT RestoreDeviceResources() override;
+    HRESULT AdvanceFrame() override;
+    HRESULT DrawFrame() override;
+    // Releases the current screen's font and textures (the registered names stay).
+    HRESULT ReleaseDeviceResources() override;
+
+    // ---- content
+
+    // Loads the scene of the configured index, its water and bubbles, the sound and music (on the first
+    // load of this object only) and every configured fish, replacing what an earlier load made. Always 0.
+    HRESULT LoadContent();
+    // Registers the overlay and content textures of the current texture set in their fixed order. 0.
+    HRESULT BuildTextures();
+
+    // ---- the settings dialog's live preview
+
+    // Makes a windowed device on the dialog's control window and loads the content for it; E_FAIL when
+    // Direct3D or the device cannot be made (the dialog then shows no preview).
+    HRESULT OpenPreview(HWND control);
+    // One frame of the preview (the dialog's timer calls it): advances by the time since the previous call,
+    // draws and presents. Does nothing without a preview device or while a call is running.
+    void RenderPreviewFrame();
+    // Kills the dialog's preview timer and releases the preview device.
+    void ClosePreview(HWND dialog);
+
+    // ---- on-screen tools and overlay
+
+    void OnMouseMove(LPARAM lParam);
+    void OnRightDown();
+    void OnLeftDown();
+    void OnLeftUp();
+    // 0 sprinkle food, 1 stroke, 2 options (restart into the settings), 3 switch off; others do nothing.
+    void DoMenuAction(int index);
+    void DrawOverlay();
+    void DrawMenu();
+    void DrawWater();
+    void DrawBubbles();
+
+    // ---- state tests and the screenshot switch read and set
+
+    Configuration& Config() { return config_; }
+    Playlist& TrackList() { return playlist_; }
+    SettingsContext& Settings() { return settings_; }
+    FishList& Fish() { return fish_; }
+    AquariumScene* Scene() const { return scene_.get(); }
+    WaterSurface* Water() const { return water_.get(); }
+    BubbleSystem* Bubbles() const { return bubbles_.get(); }
+    TextureSet& TextureSetOf(int unit) { return textureSets_[static_cast<std::size_t>(unit)]; }
+    ColourCycle& Cycle() { return cycle_; }
+    const LightColour& Light() const { return cycle_.Colour(); }
+    OverlayMenu& Menu() { return menu_; }
+    float CausticClock() const { return causticClock_; }
+    // A fixed frame time used instead of the host's measured one (the screenshot switch); none to measure.
+    void SetFixedFrameTime(std::optional<float> seconds) { fixedFrameTime_ = seconds; }
+    // Off: content loads make no sound manager and start no music (headless renders).
+    void SetAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
+    // Makes `device` current as a render unit's would be, for drawing without saver windows.
+    void UseDevice(IDirect3DDevice9* device);
+    // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
+    float FrameTime() const;
+
+    // The texture ids BuildTextures registered.
+    int BubbleTextureId() const { return bubbleId_; }
+    int CausticTextureId(int frame) const { return causticIds_[static_cast<std::size_t>(frame)]; }
+    int FoodTextureId() const { return foodId_; }
+    int PointerTextureId(int image) const { return pointerIds_[static_cast<std::size_t>(image - 1)]; }
+    int LightRayTextureId() const { return lightRayId_; }
+    int ButtonTextureId(int button) const { return buttonIds_[static_cast<std::size_t>(button)]; }
+
+private:
+    HRESULT CreateScreenFont();
+    void ReleaseScreenFont(TextureSet& set);
+    void StartAudio();
+
+    int programVersion_ = 1;
+    std::string installFolder_;
+    Configuration config_;
+    Playlist playlist_;
+    SettingsContext settings_;
+    std::array<TextureSet, kTextureSets> textureSets_;
+    TextureSet* currentSet_ = nullptr;
+    std::unique_ptr<CSoundMenager> sound_;
+    CSoundMenagerFile* loopingSound_ = nullptr;
+    CMusicPlayer music_;
+    std::unique_ptr<AquariumScene> scene_;
+    std::unique_ptr<WaterSurface> water_;
+    std::unique_ptr<BubbleSystem> bubbles_;
+    FishList fish_;
+    float causticClock_ = 0.0f;
+    ColourCycle cycle_;
+    LightRayShapes rayShapes_;
+    OverlayMenu menu_;
+    bool audioEnabled_ = true;
+    std::optional<float> fixedFrameTime_;
+
+    int bubbleId_ = -1;
+    std::array<int, kCausticFrames> causticIds_{};
+    int foodId_ = -1;
+    std::array<int, 5> pointerIds_{};
+    int lightRayId_ = -1;
+    int menuId_ = -1;
+    std::array<int, OverlayMenu::kButtons> buttonIds_{};
+
+    // The settings dialog's preview.
+    IDirect3D9* previewDirect3d_ = nullptr;
+    IDirect3DDevice9* previewDevice_ = nullptr;
+    std::unique_ptr<TextureSet> previewSet_;
+    bool previewDrawing_ = false;
+    std::optional<DWORD> previewLastTick_;
+};

@@ -1,0 +1,140 @@
+#include "app/Screenshot.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/AquariumApp.h"
+#include "app/Globals.h"
+#include "app/Random.h"
+#include "config/Settings.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessDevice.h"
+
+namespace {
+
+constexpr float kFrameStep = 1.0f / 30.0f;
+constexpr std::uint32_t kSeed = 20261218;
+constexpr std::uint64_t kNanosecondsPerStep = 33'333'333;
+
+bool ReadCount(const char* text, int& value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > 100000) {
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
+
+bool WantsScreenshot(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool good = value != nullptr;
+        if (std::strcmp(option, "--screenshot") == 0 && good) {
+            options.output = value;
+        } else if (std::strcmp(option, "--size") == 0 && good) {
+            good = std::sscanf(value, "%ux%u", &options.width, &options.height) == 2 && options.width >= 16 &&
+                   options.height >= 16 && options.width <= 8192 && options.height <= 8192;
+        } else if (std::strcmp(option, "--frames") == 0 && good) {
+            good = ReadCount(value, options.frames);
+        } else if (std::strcmp(option, "--scene") == 0 && good) {
+            options.scene = value;
+        } else {
+            std::fprintf(stderr, "aquarium: bad screenshot option %s\n", option);
+            return false;
+        }
+        if (!good) {
+            std::fprintf(stderr,
+                         "aquarium: bad value for %s (sizes 16x16 to 8192x8192, 1 to 100000 frames)\n",
+                         option);
+            return false;
+        }
+        ++i;
+    }
+    if (options.output.empty()) {
+        std::fprintf(stderr, "aquarium: --screenshot needs an output file\n");
+        return false;
+    }
+    return true;
+}
+
+int RunScreenshot(const ScreenshotOptions& options)
+{
+    // Every clock of the process reads a time that moves only with the frames, so the fish, which seed the
+    // generator from the tick count, do the same on every run.
+    std::uint64_t now = 1'000'000'000;
+    SetMonotonicClockForTesting([&now] { return now; });
+    SeedRand(kSeed);
+
+    int result = 0;
+    {
+        AquariumApp app;
+        app.SetAudioEnabled(false);
+        app.SetFixedFrameTime(kFrameStep);
+        app.Config().LoadConfigFile(kConfigFileName);
+        g_globals.settingsSaved = true; // a screenshot writes no settings
+        if (!options.scene.empty()) {
+            const auto& scenes = app.Config().sceneList;
+            int found = -1;
+            for (std::size_t i = 0; i < scenes.size() && found < 0; ++i) {
+                if (strcasecmp(scenes[i].name.c_str(), options.scene.c_str()) == 0) {
+                    found = static_cast<int>(i);
+                }
+            }
+            if (found < 0) {
+                std::fprintf(stderr, "aquarium: no scene %s in config.cfg\n", options.scene.c_str());
+                SetMonotonicClockForTesting(nullptr);
+                return 2;
+            }
+            app.Config().sceneIndex = found;
+        }
+        IDirect3DDevice9* device = CreateHeadlessDevice(options.width, options.height);
+        if (device == nullptr) {
+            std::fprintf(stderr, "aquarium: no headless graphics device\n");
+            SetMonotonicClockForTesting(nullptr);
+            return 1;
+        }
+        app.UseDevice(device);
+        app.OnScreenSelected(0);
+        if (FAILED(app.RestoreDeviceResources())) {
+            std::fprintf(stderr, "aquarium: the content could not be set up\n");
+            result = 1;
+        }
+        for (int frame = 0; frame < options.frames && result == 0; ++frame) {
+            now += kNanosecondsPerStep;
+            app.AdvanceFrame();
+            app.DrawFrame();
+        }
+        if (result == 0 && FAILED(SaveBackBufferPng(device, options.output))) {
+            std::fprintf(stderr, "aquarium: cannot write %s\n", options.output.c_str());
+            result = 1;
+        }
+        app.ReleaseDeviceResources();
+        app.UseDevice(nullptr);
+        device->Release();
+    }
+    SetMonotonicClockForTesting(nullptr);
+    if (result == 0) {
+        std::printf("%s\n", options.output.c_str());
+    }
+    return result;
+}

@@ -1,0 +1,194 @@
+// The application on a headless device with the generated default content: what a content load makes, that
+// device resets rebuild it without growing, that frames move the aquarium, and the on-screen tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/AquariumApp.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "fish/FoodStore.h"
+#include "host/SaverMode.h"
+#include "platform/Files.h"
+#include "platform/HeadlessDevice.h"
+#include "scene/AquariumScene.h"
+#include "scene/MaterialLibrary.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+
+class AppContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path home =
+            std::filesystem::temp_directory_path() / ("aq_app_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home);
+        home_ = home.string();
+        setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+        SetProgramFolder(AQ_PROGRAM_DIR);
+        PrepareProcess();
+        device_ = CreateHeadlessDevice(320, 180);
+        if (device_ == nullptr) {
+            AQ_SKIP_WITHOUT("needs the headless EGL device");
+        }
+        g_globals.settingsSaved = true; // tests write no settings
+        app_ = std::make_unique<AquariumApp>();
+        app_->SetAudioEnabled(false);
+        app_->SetFixedFrameTime(kStep);
+        app_->Config().LoadConfigFile("config.cfg");
+        app_->UseDevice(device_);
+        app_->OnScreenSelected(0);
+    }
+
+    void TearDown() override
+    {
+        if (app_ != nullptr) {
+            app_->ReleaseDeviceResources();
+            app_.reset();
+        }
+        if (device_ != nullptr) {
+            device_->Release();
+        }
+        // The library lives for the process, as the fish stores keep pointers into it.
+        MaterialLibrary* materials = g_globals.materials;
+        g_globals = Globals{};
+        g_globals.materials = materials;
+        TheFoodStore().count = 0;
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    std::string home_;
+    IDirect3DDevice9* device_ = nullptr;
+    std::unique_ptr<AquariumApp> app_;
+};
+
+TEST_F(AppContentTest, ALoadMakesTheConfiguredSceneWithItsWaterBubblesAndFish)
+{
+    ASSERT_GT(app_->Config().fishCount, 0) << "the default configuration has fish";
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    ASSERT_NE(app_->Scene(), nullptr);
+    EXPECT_EQ(g_globals.scene, app_->Scene());
+    EXPECT_GT(app_->Scene()->LayerCount(), 0);
+    EXPECT_EQ(app_->Water() != nullptr, app_->Scene()->waterParams.has_value());
+    EXPECT_EQ(app_->Bubbles() != nullptr, app_->Scene()->bubblesEnabled);
+    ASSERT_EQ(static_cast<int>(app_->Fish().size()), app_->Config().fishCount);
+    for (const auto& fish : app_->Fish()) {
+        EXPECT_NE(fish->instance, nullptr) << fish->base;
+    }
+    // The overlay's registration order fixes the first ids.
+    EXPECT_EQ(app_->BubbleTextureId(), 0);
+    EXPECT_EQ(app_->CausticTextureId(0), 1);
+    EXPECT_EQ(app_->CausticTextureId(31), 32);
+    EXPECT_EQ(app_->FoodTextureId(), 33);
+    EXPECT_EQ(TheFoodStore().foodTextureId, 33);
+    EXPECT_EQ(app_->PointerTextureId(1), 34);
+    EXPECT_EQ(app_->LightRayTextureId(), 39);
+    EXPECT_EQ(app_->ButtonTextureId(3), 44);
+    EXPECT_NE(app_->TextureSetOf(0).font, nullptr);
+}
+
+TEST_F(AppContentTest, DeviceResetsRebuildTheContentWithoutGrowing)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    const int materials = g_globals.materials->TotalCount();
+    const int textures = app_->TextureSetOf(0).Count();
+    for (int reset = 0; reset < 10; ++reset) {
+        // Marks on the old objects: new ones do not carry them.
+        for (const auto& fish : app_->Fish()) {
+            fish->speed = 123.0f;
+        }
+        app_->Scene()->floorHeight = 123.0f;
+        app_->ReleaseDeviceResources();
+        EXPECT_EQ(app_->TextureSetOf(0).font, nullptr);
+        ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        EXPECT_NE(app_->Scene()->floorHeight, 123.0f) << "the scene is loaded anew";
+        for (const auto& fish : app_->Fish()) {
+            EXPECT_NE(fish->speed, 123.0f) << "the fish start again";
+        }
+        EXPECT_EQ(g_globals.materials->TotalCount(), materials) << "materials are not read again";
+        EXPECT_EQ(app_->TextureSetOf(0).Count(), textures) << "no texture is registered twice";
+    }
+}
+
+// The number of pixels that differ between two read-backs.
+int DifferingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        n += a[i] != b[i] ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    std::vector<D3DXVECTOR3> before;
+    for (const auto& fish : app_->Fish()) {
+        before.push_back(fish->position);
+    }
+    std::vector<DWORD> first;
+    std::vector<DWORD> second;
+    UINT width = 0;
+    UINT height = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        ASSERT_EQ(S_OK, app_->AdvanceFrame());
+        ASSERT_EQ(S_OK, app_->DrawFrame());
+    }
+    ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, first, &width, &height));
+    for (int frame = 0; frame < 30; ++frame) {
+        app_->AdvanceFrame();
+        app_->DrawFrame();
+    }
+    ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, second, &width, &height));
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const D3DXVECTOR3& now = app_->Fish()[i]->position;
+        const float moved =
+            std::abs(now.x - before[i].x) + std::abs(now.y - before[i].y) + std::abs(now.z - before[i].z);
+        EXPECT_GT(moved, 0.1f) << "fish " << i << " swims";
+    }
+    EXPECT_NEAR(app_->CausticClock(), 60 * kStep, 1e-4f);
+    EXPECT_EQ(g_globals.lightColour, &app_->Light());
+    // The painted layers cover the whole picture: no pixel keeps the cleared black.
+    int black = 0;
+    for (DWORD p : first) {
+        black += (p & 0x00FFFFFF) == 0 ? 1 : 0;
+    }
+    EXPECT_LT(black, static_cast<int>(first.size()) / 100);
+    EXPECT_GT(DifferingPixels(first, second), 100) << "fish, water and bubbles move";
+}
+
+TEST_F(AppContentTest, TheFoodToolSprinklesFlakesThatSinkAndTheMenuChoosesTools)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    app_->OnRightDown();
+    ASSERT_TRUE(app_->Menu().MenuShown());
+    app_->DoMenuAction(0);
+    EXPECT_EQ(app_->Menu().Tool(), ToolState::FoodReady);
+    app_->OnLeftDown();
+    EXPECT_EQ(app_->Menu().Tool(), ToolState::FoodPressed);
+    ASSERT_GT(TheFoodStore().count, 0);
+    const float y = TheFoodStore().flakes[0].y;
+    app_->AdvanceFrame();
+    app_->DrawFrame();
+    EXPECT_LT(TheFoodStore().flakes[0].y, y) << "flakes sink while the frame draws them";
+    app_->OnLeftUp();
+    EXPECT_EQ(app_->Menu().Tool(), ToolState::FoodReady);
+
+    g_restart = RestartRequest{};
+    g_restart.restart = false;
+    app_->DoMenuAction(2);
+    EXPECT_TRUE(g_restart.restart) << "options restarts the program";
+    EXPECT_EQ(g_restart.nextMode, SaverMode::Configure);
+    g_restart = RestartRequest{};
+}
+
+} // namespace
