@@ -61,6 +61,8 @@ HRESULT AquariumApp::BuildTextures()
     }
     currentSet_->ReleaseTextures();
 
+    // The images are decoded together on worker threads and created on this thread at the batch's end.
+    currentSet_->BeginBatch();
     bubbleId_ = currentSet_->Register("data/ss/bubble.tga");
     for (int i = 0; i < kCausticFrames; ++i) {
         causticIds_[static_cast<std::size_t>(i)] = currentSet_->Register(CausticFramePath(i));
@@ -81,6 +83,7 @@ HRESULT AquariumApp::BuildTextures()
         g_globals.materials->SetPath(std::nullopt);
         g_globals.materials->LoadTextures(std::nullopt);
     }
+    currentSet_->EndBatch();
     if (scene_ != nullptr) {
         scene_->BuildPlanes();
     }
