@@ -7,8 +7,10 @@
 // window system (Window.h, Messages.h): SetTimer, KillTimer, InvalidateRect, PostMessage, SendMessage,
 // SetWindowPos and BeginPaint work on them as on any window; control messages (TBM_*, SBM_*, CB_*, LB_*,
 // LVM_*, TCM_*, BM_*, WM_SETTEXT, WM_GETTEXT) reach the control through SendMessage or SendDlgItemMessage.
-// The GTK 3 backend shows real dialogs; the fake backend (platform/fakedialog) records every control's state
-// and lets tests act as the user. Texts are UTF-8; '&' marks a mnemonic, "&&" is one '&'.
+// Controls keep the place and visibility their template gives (ShowWindow and MoveWindow on a control are
+// not shown); EnableWindow, the texts and the control messages are. The GTK 3 backend shows real dialogs; the
+// fake backend (platform/fakedialog) records every control's state and lets tests act as the user. Texts are
+// UTF-8; '&' marks a mnemonic, "&&" is one '&'.
 #pragma once
 
 #include "platform/MessageBox.h" // IDOK, IDCANCEL
