@@ -1,6 +1,7 @@
 // What ends the saver: the host's message handling by mode, on fake windows (no device is made).
 #include "HostFixture.h"
 
+#include "host/SaverEntry.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
@@ -159,6 +160,57 @@ TEST_F(InputTest, TheDaemonsWindowGetsOneFullScreenChild)
     DrainMessages();
     SendMessage(host.MainWindow(), WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(QuitPosted());
+}
+
+} // namespace
+
+namespace {
+
+// An application object that notes the mode each pass starts in and asks for one restart.
+class RestartingHost final : public TestHost {
+public:
+    explicit RestartingHost(std::vector<SaverMode>& modes) : modes_(modes) {}
+    HRESULT Setup(HINSTANCE instance) override
+    {
+        const HRESULT hr = TestHost::Setup(instance);
+        modes_.push_back(Mode());
+        return hr;
+    }
+    HRESULT Run() override
+    {
+        if (modes_.size() == 1) {
+            // The settings dialog's run button.
+            g_restart.restart = true;
+            g_restart.nextMode = SaverMode::FullScreen;
+        }
+        return S_OK;
+    }
+
+private:
+    std::vector<SaverMode>& modes_;
+};
+
+TEST_F(InputTest, TheEntryBuildsAFreshObjectForARestartWithoutReadingTheCommandLineAgain)
+{
+    AddScreen(RECT{0, 0, 1024, 768}, {Mode(1024, 768)});
+    MakeHost(SaverMode::Unset);
+    host_.reset();
+    std::vector<SaverMode> modes;
+    g_restart = RestartRequest{};
+    EXPECT_EQ(RunSaverProgram(nullptr, [&] { return std::make_unique<RestartingHost>(modes); }), 0);
+    // The test program's command line has no switch: Configure first, then the requested full screen.
+    EXPECT_EQ(modes, (std::vector<SaverMode>{SaverMode::Configure, SaverMode::FullScreen}));
+    EXPECT_FALSE(g_restart.restart);
+}
+
+TEST_F(InputTest, ChangingThePasswordDoesNothingWithoutThePasswordLibrary)
+{
+    AddScreen(RECT{0, 0, 1024, 768}, {Mode(1024, 768)});
+    TestHost& host = SetUpHost(SaverMode::ChangePassword);
+    EXPECT_EQ(host.MainWindow(), nullptr);
+    EXPECT_EQ(host.Run(), S_OK);
+    EXPECT_TRUE(FakeMessageBoxes().shown.empty());
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"LoadSettings"});
 }
 
 } // namespace
