@@ -93,6 +93,47 @@ TEST_F(ContentFilesTest, CausticLoopClosesAndMovesEvenly)
     EXPECT_GT(MeanDifference(frames[0], frames[16]), 2.0 * largest);
 }
 
+// The water surface shows the tile several times across the screen: a repeat stands out when the light has
+// large shapes, so only a small share of its variation may lie at the longest wavelengths (up to two and a
+// half cycles across the tile).
+TEST_F(ContentFilesTest, CausticLightHasNoLargeShapesToRepeat)
+{
+    for (int f : {0, 11, 23}) {
+        const Picture p = ReadPicture(CausticPath(f));
+        ASSERT_EQ(p.width, 256);
+        double mean = 0.0;
+        for (std::size_t i = 3; i < p.rgba.size(); i += 4) {
+            mean += p.rgba[i];
+        }
+        mean /= 256.0 * 256.0;
+        double variance = 0.0;
+        for (std::size_t i = 3; i < p.rgba.size(); i += 4) {
+            variance += (p.rgba[i] - mean) * (p.rgba[i] - mean);
+        }
+        variance /= 256.0 * 256.0;
+        // Power of the lowest Fourier components (Parseval: their share of the variance).
+        double low = 0.0;
+        for (int ky = -2; ky <= 2; ++ky) {
+            for (int kx = -2; kx <= 2; ++kx) {
+                if ((kx == 0 && ky == 0) || kx * kx + ky * ky > 6) {
+                    continue;
+                }
+                double re = 0.0, im = 0.0;
+                for (int y = 0; y < 256; ++y) {
+                    for (int x = 0; x < 256; ++x) {
+                        const double a = 2.0 * 3.14159265358979 * (kx * x + ky * y) / 256.0;
+                        const double v = p.At(x, y)[3] - mean;
+                        re += v * std::cos(a);
+                        im -= v * std::sin(a);
+                    }
+                }
+                low += (re * re + im * im) / (256.0 * 256.0 * 256.0 * 256.0);
+            }
+        }
+        EXPECT_LT(low / variance, 0.02) << "frame " << f;
+    }
+}
+
 TEST_F(ContentFilesTest, AmbientSoundsLoopWithoutAClick)
 {
     for (const char* name : {"data/sound/Sound1.wav", "data/sound/Sound2.wav"}) {
