@@ -389,7 +389,7 @@ Image PaintFishPicture(const FishModel& m, const Image& skin, int width, int hei
         }
     }
     const float scale = std::min(0.86f * static_cast<float>(w) / (maxY - minY),
-                                 0.82f * static_cast<float>(h) / (maxZ - minZ));
+                                 0.92f * static_cast<float>(h) / (maxZ - minZ));
     const float cy = 0.5f * (minY + maxY);
     const float cz = 0.5f * (minZ + maxZ);
     auto project = [&](Vec3 p) {
