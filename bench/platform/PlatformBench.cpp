@@ -1,8 +1,10 @@
-// Registry save time for 200 values, path resolution with a warm cache, and message queue throughput.
+// Registry save time for 200 values, registry file loads of 1 MB in the shapes that once took quadratic
+// time, path resolution with a warm cache, and message queue throughput.
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/Window.h"
+#include "platform/posix/RegistryText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +48,67 @@ void RegistrySave200Values(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(RegistrySave200Values)->Unit(benchmark::kMillisecond);
+
+// A registry file of about 1 MB in one shape: 0 one key path of many components, 1 one hex value continued
+// over many lines, 2 many values in one key, 3 many keys under one that a [-key] line then deletes.
+std::string RegistryShape(int shape)
+{
+    constexpr std::size_t kSize = 1u << 20;
+    std::string text = "REGEDIT4\n\n";
+    switch (shape) {
+    case 0:
+        text += "[HKEY_CURRENT_USER";
+        while (text.size() < kSize) {
+            text += "\\k";
+        }
+        text += "]\n\"v\"=dword:00000001\n";
+        break;
+    case 1:
+        text += "[HKEY_CURRENT_USER\\Orv]\n\"Big\"=hex:00";
+        while (text.size() < kSize) {
+            text += ",\\\n  0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,18,19,1a,1b,1c,1d,1e,1f,20,21";
+        }
+        text += "\n";
+        break;
+    case 2:
+        text += "[HKEY_CURRENT_USER\\Orv]\n";
+        for (int i = 0; text.size() < kSize; ++i) {
+            text += "\"Value " + std::to_string(i) + "\"=dword:00000001\n";
+        }
+        break;
+    default:
+        for (int i = 0; text.size() < kSize; ++i) {
+            text += "[HKEY_CURRENT_USER\\Orv\\" + std::to_string(i) + "]\n\"x\"=\"y\"\n";
+        }
+        text += "[-HKEY_CURRENT_USER\\Orv]\n";
+        break;
+    }
+    return text;
+}
+
+void RegistryLoad1MB(benchmark::State& state)
+{
+    const std::string text = RegistryShape(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RegistryParseResult parsed = ParseRegistryText(text);
+        benchmark::DoNotOptimize(parsed.tree.KeyCount());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(RegistryLoad1MB)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The whole round of a save: read, write the text again, read that back.
+void RegistryRoundTrip1MB(benchmark::State& state)
+{
+    const std::string text = RegistryShape(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RegistryParseResult parsed = ParseRegistryText(text);
+        const std::string written = FormatRegistryText(parsed.tree);
+        RegistryParseResult back = ParseRegistryText(written);
+        benchmark::DoNotOptimize(back.tree.KeyCount());
+    }
+}
+BENCHMARK(RegistryRoundTrip1MB)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void ResolveWarmPath(benchmark::State& state)
 {

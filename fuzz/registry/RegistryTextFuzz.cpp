@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 return text + "]\n\"v\"=dword:00000001\n";
             },
-            128);
+            24);
         break;
     case 1:
         CheckLinear(

@@ -40,6 +40,7 @@ inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 // Key paths are "\"-separated and compared without regard to case; value names likewise ("" or null is
 // the default value). Only HKEY_CURRENT_USER and keys opened below it are valid roots; other roots give
 // ERROR_ACCESS_DENIED. Every function returns ERROR_SUCCESS or a Win32 error code.
+// ERROR_INVALID_PARAMETER for a key path of more than 512 components (the registry's deepest).
 LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
                     LPVOID security, HKEY* result, DWORD* disposition);
 // ERROR_FILE_NOT_FOUND when the key does not exist.

@@ -267,7 +267,7 @@ TEST_F(RegistryTest, BadArgumentsGiveErrorCodes)
 TEST(RegistryText, FormatsAndParsesEveryValueForm)
 {
     RegistryTree tree;
-    RegistryKey& k = tree.EnsureKey("Orv\\Fish");
+    RegistryKey& k = *tree.EnsureKey("Orv\\Fish");
     RegistryTree::SetValue(k, RegistryValue{"", 1, {'d', 0}});
     RegistryTree::SetValue(k, RegistryValue{"lines", 1, {'a', '\n', 'b', 0}});
     std::vector<BYTE> big(100);
@@ -289,21 +289,23 @@ TEST(RegistryText, FormatsAndParsesEveryValueForm)
     EXPECT_FALSE(ParseRegistryText("REGEDIT5\n").complete);
 }
 
-// A deep key path is saved as one key, its parents implied, instead of one line per prefix.
+// A deep key path is saved as one key, its parents implied, instead of one line per prefix; a path deeper
+// than a registry key may be is a malformed line.
 TEST(RegistryText, DeepPathsAreWrittenOnce)
 {
     std::string path;
-    for (int i = 0; i < 4096; ++i) {
+    for (int i = 0; i < RegistryTree::kMaxDepth; ++i) {
         path += i > 0 ? "\\a" : "a";
     }
     RegistryParseResult parsed = ParseRegistryText("REGEDIT4\n[HKEY_CURRENT_USER\\" + path + "]\n");
     ASSERT_TRUE(parsed.complete);
-    EXPECT_EQ(parsed.tree.KeyCount(), 4097u);
+    EXPECT_EQ(parsed.tree.KeyCount(), RegistryTree::kMaxDepth + 1u);
     const std::string text = FormatRegistryText(parsed.tree);
     EXPECT_LT(text.size(), 2 * path.size());
     RegistryParseResult back = ParseRegistryText(text);
     EXPECT_NE(back.tree.Find(path), nullptr);
-    EXPECT_EQ(back.tree.Subkeys("a\\a"), std::vector<std::string>{"a"});
+    EXPECT_EQ(back.tree.Subkeys("a\\A"), std::vector<std::string>{"a"});
+    EXPECT_FALSE(ParseRegistryText("REGEDIT4\n[HKEY_CURRENT_USER\\" + path + "\\a]\n").complete);
 }
 
 } // namespace

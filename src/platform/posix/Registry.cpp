@@ -130,7 +130,9 @@ std::string DefaultFile()
 void Apply(RegistryTree& tree, const Change& change)
 {
     if (const auto* set = std::get_if<SetOp>(&change)) {
-        RegistryTree::SetValue(tree.EnsureKey(set->key), set->value);
+        if (RegistryKey* key = tree.EnsureKey(set->key)) {
+            RegistryTree::SetValue(*key, set->value);
+        }
     } else if (const auto* del = std::get_if<DeleteValueOp>(&change)) {
         if (RegistryKey* key = tree.Find(del->key)) {
             RegistryTree::RemoveValue(*key, del->name);
@@ -401,6 +403,9 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*keyClas
         return ERROR_INVALID_HANDLE;
     }
     const std::string path = Child(base, subKey);
+    if (RegistryTree::Depth(path) > RegistryTree::kMaxDepth) {
+        return ERROR_INVALID_PARAMETER; // deeper than a registry key may be
+    }
     store.Refresh();
     const bool exists = store.Tree().Find(path) != nullptr;
     if (!exists) {

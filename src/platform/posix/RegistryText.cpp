@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
+
+// ASCII letter case only, without the C library's locale lookup on every character (names are compared
+// millions of times in a big file).
+inline int LowerAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
@@ -21,8 +29,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (LowerAscii(static_cast<unsigned char>(a[i])) !=
+            LowerAscii(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -243,7 +251,7 @@ std::string RegistryTree::Lower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
     }
     return out;
 }
@@ -291,35 +299,54 @@ RegistryKey* RegistryTree::Find(std::string_view path)
 {
     RegistryKey* key = root_.get();
     ForEachComponent(path, [&key](std::string_view part) {
-        const auto it = key->subkeys.find(Lower(part));
+        const auto it = key->subkeys.find(part);
         key = it == key->subkeys.end() ? nullptr : it->second.get();
         return key != nullptr;
     });
     return key;
 }
 
-bool RegistryTree::Ensure(std::string_view path)
+int RegistryTree::Depth(std::string_view path)
 {
+    int depth = 0;
+    ForEachComponent(path, [&depth](std::string_view) {
+        ++depth;
+        return true;
+    });
+    return depth;
+}
+
+RegistryKey* RegistryTree::EnsureKey(std::string_view path, bool* created)
+{
+    if (Depth(path) > kMaxDepth) {
+        return nullptr;
+    }
     RegistryKey* key = root_.get();
-    bool created = false;
+    bool inserted = false;
     ForEachComponent(path, [&](std::string_view part) {
-        auto [it, inserted] = key->subkeys.try_emplace(Lower(part));
+        auto it = key->subkeys.find(part);
+        inserted = it == key->subkeys.end();
         if (inserted) {
-            it->second = std::make_unique<RegistryKey>();
-            it->second->name = std::string(part);
+            auto child = std::make_unique<RegistryKey>();
+            child->name = std::string(part);
+            std::string name = child->name;
+            it = key->subkeys.emplace(std::move(name), std::move(child)).first;
             ++keyCount_;
         }
-        created = inserted;
         key = it->second.get();
         return true;
     });
-    return created;
+    if (created != nullptr) {
+        *created = inserted;
+    }
+    return key;
 }
 
-RegistryKey& RegistryTree::EnsureKey(std::string_view path)
+bool RegistryTree::Ensure(std::string_view path)
 {
-    Ensure(path);
-    return *Find(path);
+    bool created = false;
+    EnsureKey(path, &created);
+    return created;
 }
 
 bool RegistryTree::HasSubkeys(std::string_view path)
@@ -352,7 +379,9 @@ void RegistryTree::Remove(std::string_view path)
         keyCount_ = 1;
         return;
     }
-    const auto it = parent->subkeys.find(Lower(slash == std::string::npos ? norm : norm.substr(slash + 1)));
+    const std::string_view last =
+        slash == std::string::npos ? std::string_view(norm) : std::string_view(norm).substr(slash + 1);
+    const auto it = parent->subkeys.find(last);
     if (it == parent->subkeys.end()) {
         return;
     }
@@ -371,27 +400,53 @@ void RegistryTree::Remove(std::string_view path)
     parent->subkeys.erase(it);
 }
 
+bool RegistryNameLess::operator()(std::string_view a, std::string_view b) const
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = LowerAscii(static_cast<unsigned char>(a[i]));
+        const int cb = LowerAscii(static_cast<unsigned char>(b[i]));
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    return a.size() < b.size();
+}
+
+std::size_t RegistryNameHash::operator()(std::string_view name) const
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : name) {
+        h = (h ^ static_cast<std::uint64_t>(LowerAscii(static_cast<unsigned char>(c)))) * 0x100000001b3ull;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+bool RegistryNameEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return EqualNoCase(a, b);
+}
+
 RegistryValue* RegistryTree::FindValue(RegistryKey& key, std::string_view name)
 {
-    const auto it = key.valueIndex.find(Lower(name));
+    const auto it = key.valueIndex.find(name);
     return it == key.valueIndex.end() ? nullptr : &*it->second;
 }
 
 void RegistryTree::SetValue(RegistryKey& key, RegistryValue value)
 {
-    auto [it, inserted] = key.valueIndex.try_emplace(Lower(value.name));
-    if (!inserted) {
+    if (const auto it = key.valueIndex.find(std::string_view(value.name)); it != key.valueIndex.end()) {
         it->second->type = value.type;
         it->second->data = std::move(value.data);
         return;
     }
     key.values.push_back(std::move(value));
-    it->second = std::prev(key.values.end());
+    key.valueIndex.emplace(key.values.back().name, std::prev(key.values.end()));
 }
 
 bool RegistryTree::RemoveValue(RegistryKey& key, std::string_view name)
 {
-    const auto it = key.valueIndex.find(Lower(name));
+    const auto it = key.valueIndex.find(name);
     if (it == key.valueIndex.end()) {
         return false;
     }
@@ -511,8 +566,9 @@ RegistryParseResult ParseRegistryText(std::string_view text)
             if (removal) {
                 result.tree.Remove(sub);
                 current = nullptr;
-            } else {
-                current = &result.tree.EnsureKey(sub);
+            } else if ((current = result.tree.EnsureKey(sub)) == nullptr) {
+                result.complete = false; // deeper than a registry key may be
+                return result;
             }
             ++result.validLines;
             continue;

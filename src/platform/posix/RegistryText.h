@@ -22,6 +22,20 @@ struct RegistryValue {
     std::vector<BYTE> data;
 };
 
+// Names of keys and values compare without regard to (ASCII) letter case.
+struct RegistryNameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+struct RegistryNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+};
+struct RegistryNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 struct RegistryKey {
     RegistryKey() = default;
     RegistryKey(const RegistryKey&) = delete;
@@ -31,12 +45,17 @@ struct RegistryKey {
     std::string name; // the last component of its path, as first written ("" for the root)
     // In the order first set. Change them only through RegistryTree's value functions, which keep the index.
     std::list<RegistryValue> values;
-    std::unordered_map<std::string, std::list<RegistryValue>::iterator> valueIndex; // by lower-case name
-    std::map<std::string, std::unique_ptr<RegistryKey>> subkeys;                    // by lower-case name
+    std::unordered_map<std::string, std::list<RegistryValue>::iterator, RegistryNameHash, RegistryNameEqual>
+        valueIndex; // by name
+    // By name, in the order of their lower-case names.
+    std::map<std::string, std::unique_ptr<RegistryKey>, RegistryNameLess> subkeys;
 };
 
 class RegistryTree {
 public:
+    // The deepest key path, as the Win32 registry allows: a path of more components is refused.
+    static constexpr int kMaxDepth = 512;
+
     RegistryTree();
     RegistryTree(RegistryTree&&) noexcept = default;
     RegistryTree& operator=(RegistryTree&&) noexcept = default;
@@ -46,7 +65,9 @@ public:
     RegistryKey* Find(std::string_view path);
     // Creates the key and every parent that is missing. Returns true when the key itself was new.
     bool Ensure(std::string_view path);
-    RegistryKey& EnsureKey(std::string_view path);
+    // The key, made with its parents when missing; null for a path deeper than kMaxDepth.
+    RegistryKey* EnsureKey(std::string_view path, bool* created = nullptr);
+    static int Depth(std::string_view path);
     bool HasSubkeys(std::string_view path);
     std::vector<std::string> Subkeys(std::string_view path); // direct subkey names, in order
     // Removes the key with all its subkeys (the root only loses its values and subkeys).
@@ -76,7 +97,8 @@ struct RegistryParseResult {
 
 // Reads a REGEDIT4 text, with lines ended by LF, CR LF or CR alone. Only keys under HKEY_CURRENT_USER are
 // taken; keys of other roots are skipped with their values. Reading stops at the first malformed line; what
-// came before it is kept. Time and memory grow in proportion to the text's length.
+// came before it is kept (a key path deeper than kMaxDepth is malformed). Time and memory grow in
+// proportion to the text's length.
 RegistryParseResult ParseRegistryText(std::string_view text);
 
 // The REGEDIT4 text of a tree: keys in order of their lower-case names, values in the order they were first
