@@ -6,28 +6,38 @@
 // subtree) built from the input's own bytes.
 #include "platform/posix/RegistryText.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace {
 
+// CPU time of this thread, so that a busy machine (fuzzers run at the lowest priority) does not count.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double RoundTripSeconds(const std::string& text)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     RegistryParseResult first = ParseRegistryText(text);
     const std::string written = FormatRegistryText(first.tree);
     const RegistryParseResult second = ParseRegistryText(written);
     if (!second.complete || second.tree.KeyCount() != first.tree.KeyCount()) {
         std::abort();
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
-// Aborts when the text made of 16 n units takes far longer than 16 times the text of n units.
+// Aborts when the text made of 16 n units takes far longer than 16 times the text of n units, three times
+// running (one slow run may be a page fault or a cache).
 void CheckLinear(const std::function<std::string(int)>& build, int n)
 {
     const std::string small = build(n);
@@ -36,9 +46,12 @@ void CheckLinear(const std::function<std::string(int)>& build, int n)
     for (int i = 0; i < 2; ++i) {
         base = std::min(base, RoundTripSeconds(small));
     }
-    if (RoundTripSeconds(large) > 48.0 * base + 0.01 && RoundTripSeconds(large) > 48.0 * base + 0.01) {
-        std::abort();
+    for (int i = 0; i < 3; ++i) {
+        if (RoundTripSeconds(large) <= 48.0 * base + 0.02) {
+            return;
+        }
     }
+    std::abort();
 }
 
 // A short name made of the input's letters and digits (never empty).

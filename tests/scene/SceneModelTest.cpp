@@ -2,8 +2,13 @@
 // the matrix conversion and which objects get models.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "SceneFixtures.h"
 #include "app/Globals.h"
+#include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneModel.h"
 
@@ -51,6 +56,13 @@ protected:
     MaterialLibrary library_;
     MessageCapture capture_;
 };
+
+std::vector<std::string>* g_problems = nullptr;
+
+void CaptureProblem(const char* text)
+{
+    g_problems->emplace_back(text);
+}
 
 NodeSpec Object(const std::string& name, int kind, const std::string& file = "rock")
 {
@@ -103,6 +115,49 @@ TEST_P(SceneModelTest, CurrentVersionReadsLightsObjectsAndModels)
     EXPECT_EQ(o.model->parts[0].vertexCount, 3);
     EXPECT_EQ(model.objects[1].model, nullptr);
     EXPECT_EQ(SceneModel::FolderPath(), folder_.Str() + "\\");
+}
+
+// Light, track and object names that lead out of the scene folder are refused and reported, even when the
+// file they name is there to be read.
+TEST_P(SceneModelTest, NamesLeadingOutOfTheSceneFolderAreRefused)
+{
+    const std::filesystem::path outside = folder_.Path() / "outside";
+    std::filesystem::create_directories(outside / "inner");
+    // The scene is loaded from a subfolder, so each "../" name points at a file that is there.
+    const std::string scene = (outside / "inner").string();
+    WriteMaterialFile(scene + "/reef.Material", 1, {}, Text());
+    WriteLightFile((outside / "reef_x.light").string(), {1.0f}, Text());
+    WriteTrackFile((outside / "plane.trk").string(), {500.0f}, Text());
+    WriteObjectFile((outside / "rock.o3o").string(), ObjectSpec{}, Text());
+    NodeSpec light;
+    light.name = "..\\..\\..\\x";
+    // A model name with a dot loses its folder part, so only an absolute one without a dot leads out.
+    NodeSpec object = Object("rock", SceneModel::kMeshKind, "/rock");
+    object.trackFile = "../plane.trk";
+    WriteSceneModelFile(scene + "/reef.o3s", 8, {light}, {object}, Text());
+
+    std::vector<std::string> problems;
+    g_problems = &problems;
+    const ContentProblemHandler previous = SetContentProblemHandler(&CaptureProblem);
+    SceneModel model;
+    model.Load("reef", scene);
+    SetContentProblemHandler(previous);
+    g_problems = nullptr;
+
+    ASSERT_EQ(model.lights.size(), 1u);
+    EXPECT_TRUE(model.lights[0].keys.empty());
+    ASSERT_EQ(model.objects.size(), 1u);
+    EXPECT_TRUE(model.objects[0].trackA.empty());
+    ASSERT_NE(model.objects[0].model, nullptr);
+    EXPECT_TRUE(model.objects[0].model->parts.empty());
+    ASSERT_EQ(problems.size(), 3u) << testing::PrintToString(problems);
+    std::string all;
+    for (const std::string& p : problems) {
+        all += p + "\n";
+    }
+    for (const char* name : {"reef_..\\..\\..\\x.light", "../plane.trk", "/rock"}) {
+        EXPECT_NE(all.find("\"" + std::string(name)), std::string::npos) << name << " in " << all;
+    }
 }
 
 TEST_P(SceneModelTest, ShortTrackFileNamesMeanNoTracks)
