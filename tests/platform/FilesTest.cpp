@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -150,6 +152,56 @@ TEST_F(FilesTest, CurrentDirectoryRoundTrips)
     EXPECT_EQ(std::string(buffer, n), (program / "data" / "fish").string());
     EXPECT_GT(GetCurrentDirectory(2, buffer), 2u); // the size needed
     EXPECT_FALSE(SetCurrentDirectory("no/such/folder"));
+}
+
+// The check every loader of content paths and the archive installer share: a path stays inside the folder
+// it is relative to, or it is refused.
+TEST(ConfinedPath, RelativePathsThatNeverClimbOutPass)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"data\\akw\\Reef\\back.png", true},
+        {"sub/../back.png", true},
+        {"./a//b", true},
+        {"", true},
+        {"a..b/c", true},
+        {"..", false},
+        {"../x", false},
+        {"a/../../x", false},
+        {"/etc/passwd", false},
+        {"\\server\\share", false},
+        {"C:\\x.png", false},
+        {"c:x", false},
+    };
+    for (const auto& [path, confined] : cases) {
+        EXPECT_EQ(IsConfinedPath(path), confined) << path;
+    }
+}
+
+// Only a regular file within the limit is read, and nothing blocks: a FIFO, a folder, a device, a file over
+// the limit fail before anything is read.
+TEST_F(FilesTest, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    const fs::path file = program / "small.bin";
+    Write(file, "12345");
+    const fs::path fifo = program / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, FileReadError> cases[] = {
+        {file.string(), FileReadError::None},
+        {fifo.string(), FileReadError::NotRegular},
+        {program.string(), FileReadError::NotRegular},
+        {"/dev/zero", FileReadError::NotRegular},
+        {(program / "none").string(), FileReadError::CannotOpen},
+    };
+    for (const auto& [path, expected] : cases) {
+        std::vector<char> bytes;
+        int error = 0;
+        EXPECT_EQ(ReadRegularFile(path, 5, bytes, error), expected) << path;
+        EXPECT_EQ(bytes.size(), expected == FileReadError::None ? 5u : 0u) << path;
+    }
+    std::vector<char> bytes;
+    int error = 0;
+    EXPECT_EQ(ReadRegularFile(file.string(), 4, bytes, error), FileReadError::TooLarge);
+    EXPECT_EQ(error, EFBIG);
 }
 
 } // namespace
