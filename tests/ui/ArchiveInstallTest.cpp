@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -310,6 +311,44 @@ TEST_F(ArchiveInstallTest, ChosenArchiveIsInstalledAndCancelChangesNothing)
     FakeDialogs().fileAnswers.push_back(std::vector<std::string>{"/music/Track One.mp3"});
     ASSERT_TRUE(ChooseFile("Select miusic", "", "mp3", name, false));
     EXPECT_EQ(name, "Track One.mp3");
+}
+
+TEST_F(ArchiveInstallTest, ShippedExamplesInstallWholeWithTheirPictures)
+{
+    const fs::path examples = fs::path(AQ_PROGRAM_DIR) / "examples";
+    struct Case {
+        ContentKind kind;
+        const char* archive;
+    } cases[] = {{ContentKind::Fish, "Guppy.fish"}, {ContentKind::Scene, "Lagoon.scene"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(fs::exists(examples / c.archive)) << "the build makes the example archives";
+        ASSERT_TRUE(InstallArchive(c.kind, (examples / c.archive).string(), config)) << c.archive;
+        // Every file of the archive is on disk with its size.
+        int files = 0;
+        unzFile zip = unzOpen((examples / c.archive).c_str());
+        ASSERT_NE(zip, nullptr);
+        for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+            unz_file_info info;
+            char name[256];
+            ASSERT_EQ(unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0), UNZ_OK);
+            if (info.compression_method == 0) {
+                continue;
+            }
+            const fs::path unpacked =
+                program / "data" / (c.kind == ContentKind::Fish ? "fish" : "akw") / name;
+            ASSERT_TRUE(fs::exists(unpacked)) << unpacked;
+            EXPECT_EQ(fs::file_size(unpacked), info.uncompressed_size) << unpacked;
+            ++files;
+        }
+        unzClose(zip);
+        EXPECT_GE(files, 5) << c.archive;
+    }
+    ASSERT_EQ(config.fishKindList.size(), 1u);
+    ASSERT_EQ(config.sceneList.size(), 1u);
+    EXPECT_NE(config.fishKindList[0].picture, nullptr) << "fish.bmp";
+    EXPECT_NE(config.sceneList[0].picture, nullptr) << "mini.bmp";
+    DeleteObject(config.fishKindList[0].picture);
+    DeleteObject(config.sceneList[0].picture);
 }
 
 TEST_F(ArchiveInstallTest, ReadOnlyProgramFolderInstallsIntoTheUserFolder)
