@@ -94,6 +94,23 @@ HRESULT AquariumApp::LoadSettings()
     return S_OK;
 }
 
+namespace {
+AquariumApp::SettingsDialogRunner g_settingsDialogRunner = nullptr;
+} // namespace
+
+void AquariumApp::SetSettingsDialogRunner(SettingsDialogRunner runner)
+{
+    g_settingsDialogRunner = runner;
+}
+
+HRESULT AquariumApp::ShowSettingsDialog()
+{
+    if (g_settingsDialogRunner != nullptr) {
+        g_settingsDialogRunner(MainWindow(), *this);
+    }
+    return S_OK;
+}
+
 LRESULT AquariumApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     music_.OnTimer(window, message, wParam, lParam);

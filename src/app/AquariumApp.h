@@ -38,6 +38,11 @@ public:
     // ---- the host's operations
 
     HRESULT LoadSettings() override;
+    // Runs the settings dialog modally over the application window through the runner the program
+    // installed (programs without dialogs install none: then nothing is shown). S_OK.
+    HRESULT ShowSettingsDialog() override;
+    using SettingsDialogRunner = void (*)(HWND parent, AquariumApp& app);
+    static void SetSettingsDialogRunner(SettingsDialogRunner runner);
     LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The texture set of render unit `unit` becomes current (and process-wide).
     void OnScreenSelected(int unit) override;
@@ -90,6 +95,11 @@ public:
     AquariumScene* Scene() const { return scene_.get(); }
     WaterSurface* Water() const { return water_.get(); }
     BubbleSystem* Bubbles() const { return bubbles_.get(); }
+    // The sound manager of the first content load (null before it or with audio off), the looping ambient
+    // sound it plays (null when silent; the settings dialog switches it), and the music player.
+    CSoundMenager* SoundManager() const { return sound_.get(); }
+    CSoundMenagerFile*& LoopingSound() { return loopingSound_; }
+    CMusicPlayer& Music() { return music_; }
     TextureSet& TextureSetOf(int unit) { return textureSets_[static_cast<std::size_t>(unit)]; }
     ColourCycle& Cycle() { return cycle_; }
     const LightColour& Light() const { return cycle_.Colour(); }

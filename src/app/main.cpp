@@ -4,10 +4,13 @@
 #include "app/Screenshot.h"
 #include "app/Startup.h"
 #include "host/SaverEntry.h"
+#include "ui/SettingsDialog.h"
 
 int main(int argc, char** argv)
 {
     PrepareProcess();
+    AquariumApp::SetSettingsDialogRunner(
+        [](HWND parent, AquariumApp& app) { ShowSettingsDialog(parent, app); });
     if (WantsScreenshot(argc, argv)) {
         ScreenshotOptions options;
         return ParseScreenshotOptions(argc, argv, options) ? RunScreenshot(options) : 2;

@@ -1,0 +1,261 @@
+// The settings dialog on the fake dialog manager, over an aquarium application in a program folder of its
+// own (no graphics device, so the preview frame explains itself): the controls from config.cfg, the slider
+// scales, the fish rows and their scroll range, adding and removing fish, restoring defaults without def.cfg,
+// and what OK, Cancel and Run write.
+#include "ui/SettingsDialog.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../config/ConfigTestFolder.h"
+#include "app/AquariumApp.h"
+#include "host/SaverMode.h"
+#include "platform/Dialogs.h"
+#include "platform/fakedialog/FakeDialogs.h"
+
+namespace {
+
+using Script = FakeDialogBackend::Script;
+
+class SettingsDialogTest : public ConfigTestFolder {
+protected:
+    void SetUp() override
+    {
+        ConfigTestFolder::SetUp();
+        InstallDialogBackend(std::make_unique<FakeDialogBackend>());
+        g_restart = RestartRequest{};
+        g_restart.restart = false; // as during a pass of the entry point
+    }
+    void TearDown() override
+    {
+        g_restart = RestartRequest{};
+        ConfigTestFolder::TearDown();
+    }
+
+    // config.cfg with `kinds` fish kinds ("k0", "k1", ...) and the fields `edit` sets.
+    void WriteConfig(int kinds, const std::function<void(Configuration&)>& edit = {})
+    {
+        Configuration config;
+        for (int i = 0; i < kinds; ++i) {
+            config.fishKindList.push_back(FishKind{"k" + std::to_string(i)});
+        }
+        config.fishKinds.fill(-1);
+        if (edit) {
+            edit(config);
+        }
+        ASSERT_TRUE(config.SaveConfigFile("config.cfg"));
+    }
+
+    Configuration Saved() const
+    {
+        Configuration config;
+        config.LoadConfigFile((program / "config.cfg").c_str());
+        return config;
+    }
+
+    INT_PTR Run(AquariumApp& app, Script user)
+    {
+        FakeDialogs().WhenOpened(kSettingsDialogId, std::move(user));
+        return ShowSettingsDialog(nullptr, app);
+    }
+
+    static std::vector<std::string> CountTexts(Dialog& d)
+    {
+        std::vector<std::string> texts;
+        for (int id : {1022, 1025, 1027, 1029}) {
+            texts.push_back(d.Control(id).text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(SettingsDialogTest, OpensWithEveryControlFromTheConfiguration)
+{
+    WriteConfig(2, [](Configuration& c) {
+        c.colourPeriod = 5.0f;
+        c.brightness = -0.5f;
+        c.bubbleMode = 2;
+        c.bubbleColumn = 0.5f;
+        c.soundOn = false;
+        c.soundName = "Sound2";
+        c.soundVolume = 0.25f;
+        c.musicOn = true;
+        c.musicVolume = 0.75f;
+        c.colourLocked = true;
+        c.showFrameRate = true;
+        c.fishKindList[1].count = 3;
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [](Dialog& d) {
+        EXPECT_EQ(d.Control(1047).position, 6) << "5 s, truncated";
+        EXPECT_EQ(d.Control(1048).minimum, -100);
+        EXPECT_EQ(d.Control(1048).position, -50);
+        EXPECT_EQ(d.Control(1077).position, 80);
+        EXPECT_TRUE(d.Control(1077).enabled);
+        EXPECT_EQ(d.Control(1075).check, BST_CHECKED);
+        EXPECT_EQ(d.Control(1074).check, BST_UNCHECKED);
+        EXPECT_EQ(d.Control(1073).check, BST_UNCHECKED);
+        EXPECT_FALSE(d.Control(1071).enabled);
+        EXPECT_EQ(d.Control(1071).position, 25);
+        EXPECT_EQ(d.Control(1068).check, BST_CHECKED);
+        EXPECT_TRUE(d.Control(1070).enabled);
+        EXPECT_EQ(d.Control(1070).position, 75);
+        EXPECT_EQ(d.Control(1079).check, BST_CHECKED);
+        EXPECT_EQ(d.Control(1092).check, BST_CHECKED);
+        EXPECT_EQ(d.Control(1072).items, (std::vector<std::string>{"Sound1", "Sound2"}));
+        EXPECT_EQ(d.Control(1072).selection, 1);
+        EXPECT_EQ(CountTexts(d), (std::vector<std::string>{"0", "3", "0", "0"}));
+        EXPECT_NE(d.Control(1038).text.find("No preview"), std::string::npos)
+            << "without a graphics device the frame says why";
+        d.Click(2);
+    });
+}
+
+TEST_F(SettingsDialogTest, SlidersSetTheirValuesByTheirScales)
+{
+    struct Case {
+        int slider;
+        WORD code;
+        int position;
+        float Configuration::*value;
+        float expected;
+    };
+    const Case cases[] = {
+        {1047, TB_THUMBPOSITION, 100, &Configuration::colourPeriod, 60.0f},
+        {1047, TB_THUMBPOSITION, 0, &Configuration::colourPeriod, 1.0f},
+        {1077, TB_THUMBPOSITION, 80, &Configuration::bubbleColumn, 30.0f / 65.0f},
+        {1048, TB_THUMBPOSITION, -40, &Configuration::brightness, -0.4f},
+        {1070, TB_LINEDOWN, 0, &Configuration::musicVolume, 0.51f},
+        {1071, TB_THUMBTRACK, 90, &Configuration::soundVolume, 0.5f}, // tracking applies nothing
+    };
+    WriteConfig(0, [](Configuration& c) {
+        c.bubbleMode = 2;
+        c.musicOn = true;
+        c.musicVolume = 0.5f;
+        c.soundVolume = 0.5f;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        AquariumApp app;
+        app.SetAudioEnabled(false);
+        Run(app, [&](Dialog& d) {
+            d.Scroll(c.slider, c.code, c.position);
+            d.Click(2);
+        });
+        EXPECT_NEAR(app.Config().*c.value, c.expected, 1e-5f);
+    }
+}
+
+TEST_F(SettingsDialogTest, FishRowsScrollOverTheKinds)
+{
+    for (const int kinds : {6, 3}) {
+        SCOPED_TRACE(kinds);
+        WriteConfig(kinds, [](Configuration& c) {
+            for (std::size_t i = 0; i < c.fishKindList.size(); ++i) {
+                c.fishKindList[i].count = static_cast<int>(i) + 1;
+            }
+        });
+        AquariumApp app;
+        app.SetAudioEnabled(false);
+        Run(app, [&](Dialog& d) {
+            EXPECT_EQ(d.Control(1016).minimum, 0);
+            EXPECT_EQ(d.Control(1016).maximum, kinds == 6 ? 2 : 0);
+            for (int i = 0; i < 3; ++i) {
+                d.Scroll(1016, SB_LINEDOWN);
+            }
+            EXPECT_EQ(d.Control(1016).position, kinds == 6 ? 2 : 0);
+            const std::vector<std::string> rows = kinds == 6 ? std::vector<std::string>{"3", "4", "5", "6"}
+                                                             : std::vector<std::string>{"1", "2", "3", "0"};
+            EXPECT_EQ(CountTexts(d), rows);
+            d.Scroll(1016, SB_THUMBPOSITION, 1);
+            EXPECT_EQ(d.Control(1016).position, kinds == 6 ? 1 : 0);
+            d.Click(2);
+        });
+    }
+}
+
+TEST_F(SettingsDialogTest, AddingAndRemovingFishKeepsTheKindsDense)
+{
+    WriteConfig(2, [](Configuration& c) { c.maxFish = 3; });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Configuration& config = app.Config();
+    auto kinds = [&] { return std::vector<int>(config.fishKinds.begin(), config.fishKinds.begin() + 4); };
+    Run(app, [&](Dialog& d) {
+        d.Click(1023); // row 0: kind 0
+        d.Click(1023);
+        d.Click(1026); // row 1: kind 1
+        EXPECT_EQ(kinds(), (std::vector<int>{0, 0, 1, -1}));
+        d.Click(1026); // at maxFish: nothing
+        EXPECT_EQ(config.fishCount, 3);
+        EXPECT_EQ(CountTexts(d), (std::vector<std::string>{"2", "1", "0", "0"}));
+
+        d.Click(1022); // remove one of kind 0: the last one added takes its place
+        EXPECT_EQ(kinds(), (std::vector<int>{0, 1, -1, -1}));
+        d.Click(1025);
+        d.Click(1025); // kind 1 has none left: nothing
+        EXPECT_EQ(kinds(), (std::vector<int>{0, -1, -1, -1}));
+        EXPECT_EQ(config.fishCount, 1);
+        d.Click(1027); // a row without a kind: nothing
+        d.Click(1028);
+        EXPECT_EQ(config.fishCount, 1);
+        EXPECT_EQ(CountTexts(d), (std::vector<std::string>{"1", "0", "0", "0"}));
+        d.Click(2);
+    });
+}
+
+TEST_F(SettingsDialogTest, RestoreDefaultsWithoutDefCfgShowsTheUnchangedValues)
+{
+    WriteConfig(0, [](Configuration& c) {
+        c.colourPeriod = 30.5f;
+        c.brightness = 0.2f;
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [&](Dialog& d) {
+        d.Scroll(1047, TB_THUMBPOSITION, 100);
+        SendDlgItemMessage(d.Handle(), 1048, TBM_SETPOS, TRUE, 0); // moved without telling the dialog
+        d.Click(1089);
+        EXPECT_EQ(d.Control(1047).position, 100);
+        EXPECT_EQ(d.Control(1048).position, 20);
+        d.Click(2);
+    });
+    EXPECT_FLOAT_EQ(app.Config().colourPeriod, 60.0f);
+    EXPECT_FLOAT_EQ(app.Cycle().period, 60.0f);
+}
+
+TEST_F(SettingsDialogTest, OkAndRunSaveCancelDoesNot)
+{
+    struct Case {
+        int button;
+        INT_PTR result;
+        bool saved;
+        bool restart;
+    };
+    for (const Case c : {Case{1, 2, true, false}, Case{2, 2, false, false}, Case{1063, 1, true, true}}) {
+        SCOPED_TRACE(c.button);
+        g_restart.restart = false;
+        WriteConfig(1, [](Configuration& config) { config.showFrameRate = false; });
+        AquariumApp app;
+        app.SetAudioEnabled(false);
+        const INT_PTR result = Run(app, [&](Dialog& d) {
+            d.Click(1092);
+            d.Click(1023);
+            d.Click(c.button);
+        });
+        EXPECT_EQ(result, c.result);
+        const Configuration saved = Saved();
+        EXPECT_EQ(saved.showFrameRate, c.saved);
+        EXPECT_EQ(saved.fishCount, c.saved ? 1 : 0);
+        EXPECT_EQ(g_restart.restart, c.restart);
+        if (c.restart) {
+            EXPECT_EQ(g_restart.nextMode, SaverMode::FullScreen);
+        }
+        EXPECT_TRUE(app.Config().showFrameRate) << "Cancel keeps the change in memory";
+    }
+}
+
+} // namespace
