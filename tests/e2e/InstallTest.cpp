@@ -1,0 +1,156 @@
+// An installed copy: `cmake --install` into a temporary prefix puts the program, its content, the
+// XScreenSaver hack description and link and the savers' desktop entry in their places, and a user who does
+// not own the install runs it through the hack link without writing anything under the prefix.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNobody = 65534;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every entry below `root` with its kind, size and modification time: two equal snapshots mean nothing was
+// added, removed or rewritten.
+using Snapshot = std::map<std::string, std::tuple<int, std::uintmax_t, long long>>;
+
+Snapshot Take(const fs::path& root)
+{
+    Snapshot result;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        result[fs::relative(e.path(), root).string()] = {
+            static_cast<int>(st.st_mode & S_IFMT), static_cast<std::uintmax_t>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    }
+    return result;
+}
+
+void SetWritable(const fs::path& root, bool writable)
+{
+    const auto change = [writable](const fs::path& p) {
+        fs::permissions(p, fs::perms::owner_write,
+                        writable ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    change(root);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_directory() && !e.is_symlink()) {
+            change(e.path());
+        }
+    }
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const aq_test::ChildResult install = aq_test::RunChild(
+            {AQ_CMAKE_COMMAND, "--install", AQ_BINARY_DIR, "--prefix", prefix_.Path().string()}, {});
+        ASSERT_EQ(install.status, 0) << install.output;
+    }
+    void TearDown() override
+    {
+        if (readOnly_) {
+            SetWritable(prefix_.Path(), true);
+        }
+    }
+
+    // The installed tree is read-only to the user who runs it, as a system install is: root hands the run
+    // to the unprivileged user nobody, anyone else takes the write permission off the tree. False when root
+    // cannot drop its privileges here.
+    bool RunAsUserWithoutWriteAccess(std::vector<std::string>& prefixArgv)
+    {
+        if (::geteuid() != 0) {
+            SetWritable(prefix_.Path(), false);
+            readOnly_ = true;
+            return true;
+        }
+        const std::vector<std::string> drop{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                            "--clear-groups", "--"};
+        std::vector<std::string> probe = drop;
+        probe.push_back("/bin/true");
+        if (!fs::exists(drop[0]) || aq_test::RunChild(probe, {}).status != 0) {
+            return false;
+        }
+        fs::permissions(prefix_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(home_.Path(), fs::perms::owner_all);
+        if (::chown(home_.Path().c_str(), kNobody, kNobody) != 0) {
+            return false;
+        }
+        prefixArgv = drop;
+        return true;
+    }
+
+    aq_test::TempFolder prefix_;
+    aq_test::TempFolder home_;
+    bool readOnly_ = false;
+};
+
+TEST_F(InstallTest, FilesArePutInTheirPlaces)
+{
+    const fs::path& p = prefix_.Path();
+    EXPECT_EQ(fs::status(p / "bin/aquarium").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    for (const char* file : {"share/aquarium/def.cfg", "share/aquarium/config.cfg", "share/aquarium/data/ss",
+                             "share/aquarium/examples/Lagoon.scene"}) {
+        EXPECT_TRUE(fs::exists(p / file)) << file;
+    }
+
+    const fs::path hack = p / "libexec/xscreensaver/aquarium";
+    ASSERT_TRUE(fs::is_symlink(hack));
+    EXPECT_EQ(fs::read_symlink(hack), "../../bin/aquarium");
+    EXPECT_TRUE(fs::equivalent(hack, p / "bin/aquarium"));
+
+    const std::string xml = ReadText(p / "share/xscreensaver/config/aquarium.xml");
+    EXPECT_NE(xml.find("<screensaver name=\"aquarium\""), std::string::npos);
+    EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
+
+    const std::string desktop = ReadText(p / "share/applications/screensavers/aquarium.desktop");
+    const std::string program = (p / "bin/aquarium").string();
+    EXPECT_NE(desktop.find("\nExec=" + program + " --root\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("\nTryExec=" + program + "\n"), std::string::npos) << desktop;
+    EXPECT_EQ(desktop.find('@'), std::string::npos) << "a placeholder was left unconfigured";
+}
+
+TEST_F(InstallTest, UserRunWritesOnlyIntoItsXdgFolders)
+{
+    std::vector<std::string> argv;
+    if (!RunAsUserWithoutWriteAccess(argv)) {
+        AQ_SKIP_WITHOUT("a user without write access to the install (setpriv as root)");
+    }
+    const fs::path out = home_.Path() / "installed.png";
+    argv.insert(argv.end(), {(prefix_.Path() / "libexec/xscreensaver/aquarium").string(), "--screenshot",
+                             out.string(), "--size", "320x180", "--frames", "20"});
+    const Snapshot before = Take(prefix_.Path());
+
+    const aq_test::ChildResult run = aq_test::RunChild(argv, aq_test::UserEnvironment(home_.Path()));
+
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, out.string() + "\n");
+    EXPECT_GT(fs::file_size(out), 0u);
+    EXPECT_TRUE(Take(prefix_.Path()) == before) << "the run changed the install folder";
+    EXPECT_TRUE(fs::exists(home_.Path() / "state/aquarium/screenSaver.tra"))
+        << "the log is not in XDG_STATE_HOME";
+}
+
+} // namespace
