@@ -343,8 +343,10 @@ TEST_F(LoadedFishTest, AStartledFishTurnsAtNinetyDegreesASecondOrClimbsOrDives)
     int turns = 0;
     int climbs = 0;
     for (std::uint32_t seed = 0; seed < 30; ++seed) {
-        SeedRand(seed);
         auto fish = Loaded({0, 0, 8}, 0.0f);
+        // After the constructor, which seeds from the tick count; spread out, since the generator's first
+        // draws after nearby seeds are nearly equal.
+        SeedRand(seed * 2654435761u);
         fish->Startle();
         EXPECT_EQ(fish->speed, 3.0f);
         const BehaviourSlot& turning = fish->slots[CFish::kTurning];
