@@ -1,0 +1,96 @@
+// The settings dialog with its live preview on a headless device and the ambient sound on SDL's disk driver:
+// the timer draws preview frames, fish added there get fish objects, and choosing a sound plays it even with
+// the sound switched off.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../audio/WavBytes.h"
+#include "../config/ConfigTestFolder.h"
+#include "app/AquariumApp.h"
+#include "app/Globals.h"
+#include "host/SaverMode.h"
+#include "platform/AdapterSource.h"
+#include "platform/Dialogs.h"
+#include "platform/HeadlessDevice.h"
+#include "platform/fakedialog/FakeDialogs.h"
+#include "platform/fakegfx/FakeAdapterSource.h"
+#include "support/TestEnvironment.h"
+#include "ui/SettingsDialog.h"
+
+namespace {
+
+class SettingsPreviewTest : public ConfigTestFolder {
+protected:
+    void SetUp() override
+    {
+        ConfigTestFolder::SetUp();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (root / "mix.raw").c_str(), 1);
+        InstallDialogBackend(std::make_unique<FakeDialogBackend>());
+        if (CreateHeadlessAdapterSource(320, 240) == nullptr) {
+            AQ_SKIP_WITHOUT("needs the headless EGL device");
+        }
+        // A hardware adapter whose devices render offscreen, whatever GL driver the machine has.
+        InstallAdapterSource(std::make_shared<FakeAdapterSource>(
+            std::vector<AdapterDescription>{FakeAdapterSource::MakeAdapter(320, 240, {}, true, true)}));
+        g_restart.restart = false;
+    }
+    void TearDown() override
+    {
+        InstallAdapterSource(nullptr);
+        unsetenv("SDL_DISKAUDIOFILE");
+        MaterialLibrary* materials = g_globals.materials;
+        g_globals = Globals{};
+        g_globals.materials = materials;
+        ConfigTestFolder::TearDown();
+    }
+    void WriteSound(const std::string& name)
+    {
+        std::filesystem::create_directories(program / "data" / "sound");
+        Write(program / "data" / "sound" / (name + ".wav"),
+              wav::PcmFile(2, 22050, 16, wav::Pcm16(std::vector<std::int16_t>(4000, 1200))));
+    }
+};
+
+TEST_F(SettingsPreviewTest, TimerDrawsThePreviewAndAChosenSoundPlaysWithSoundOff)
+{
+    WriteSound("Sound1");
+    WriteSound("Sound2");
+    Configuration config;
+    config.soundOn = false;
+    config.soundName = "Sound1";
+    config.fishKindList.push_back(FishKind{"none"});
+    config.fishKinds.fill(-1);
+    ASSERT_TRUE(config.SaveConfigFile("config.cfg"));
+
+    AquariumApp app;
+    FakeDialogs().WhenOpened(kSettingsDialogId, [&](Dialog& d) {
+        EXPECT_EQ(d.Control(1038).text, "") << "the preview has its device";
+        ASSERT_NE(app.SoundManager(), nullptr);
+        SendMessage(d.Handle(), WM_TIMER, kSettingsPreviewTimer, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        SendMessage(d.Handle(), WM_TIMER, kSettingsPreviewTimer, 0);
+        EXPECT_GT(app.CausticClock(), 0.0f) << "the second frame advanced by the time between the ticks";
+
+        d.Click(1023);
+        EXPECT_EQ(app.Fish().size(), 1u);
+        d.Click(1022);
+        EXPECT_TRUE(app.Fish().empty());
+
+        EXPECT_EQ(app.LoopingSound(), nullptr);
+        d.Select(1072, 1);
+        EXPECT_EQ(app.Config().soundName, "Sound2");
+        EXPECT_NE(app.LoopingSound(), nullptr) << "a newly chosen sound plays with the sound off";
+        d.Click(1073); // on: plays again
+        EXPECT_NE(app.LoopingSound(), nullptr);
+        d.Click(1073); // off
+        EXPECT_EQ(app.LoopingSound(), nullptr);
+        d.Click(2);
+    });
+    EXPECT_EQ(ShowSettingsDialog(nullptr, app), 2);
+    EXPECT_EQ(g_globals.device, nullptr) << "the preview device went with the dialog";
+}
+
+} // namespace
