@@ -34,6 +34,17 @@ std::string CurrentFolder()
     return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : std::string();
 }
 
+// config.cfg names the scene and fish folders: a name that would lead out of data/akw or data/fish is
+// refused (the scene stays empty, the fish is not loaded) and logged.
+bool IsContentFolderName(const std::string& name, const char* what)
+{
+    if (!name.empty() && IsConfinedPath(name)) {
+        return true;
+    }
+    g_screenSaverLog.Printf("Refused %s folder \"%s\"", what, name.c_str());
+    return false;
+}
+
 } // namespace
 
 AquariumApp::AquariumApp()
@@ -227,7 +238,9 @@ HRESULT AquariumApp::LoadContent()
     const std::string sceneName = sceneIndex >= 0 && sceneIndex < static_cast<int>(config_.sceneList.size())
                                       ? config_.sceneList[static_cast<std::size_t>(sceneIndex)].name
                                       : std::string();
-    scene_->Load("data/akw/" + sceneName);
+    if (IsContentFolderName(sceneName, "scene")) {
+        scene_->Load("data/akw/" + sceneName);
+    }
 
     if (scene_->waterParams) {
         const WaterParams& w = *scene_->waterParams;
@@ -252,7 +265,10 @@ HRESULT AquariumApp::LoadContent()
         const int kind = config_.fishKinds[static_cast<std::size_t>(i)];
         auto fish = std::make_unique<CFish>();
         if (kind >= 0 && kind < static_cast<int>(config_.fishKindList.size())) {
-            fish->Load("data/fish/" + config_.fishKindList[static_cast<std::size_t>(kind)].name);
+            const std::string& name = config_.fishKindList[static_cast<std::size_t>(kind)].name;
+            if (IsContentFolderName(name, "fish kind")) {
+                fish->Load("data/fish/" + name);
+            }
         }
         fish_.push_back(std::move(fish));
     }

@@ -192,3 +192,21 @@ TEST_F(AppContentTest, TheFoodToolSprinklesFlakesThatSinkAndTheMenuChoosesTools)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppContentTest, FolderNamesThatLeadOutOfTheContentFoldersAreRefused)
+{
+    Configuration& config = app_->Config();
+    ASSERT_FALSE(config.sceneList.empty());
+    ASSERT_FALSE(config.fishKindList.empty());
+    config.sceneList[static_cast<std::size_t>(config.sceneIndex)].name = "../akw/" + config.sceneList[0].name;
+    config.fishKindList[static_cast<std::size_t>(config.fishKinds[0])].name = "/etc";
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    EXPECT_EQ(app_->Scene()->LayerCount(), 0) << "the scene stays empty";
+    EXPECT_EQ(app_->Scene()->sceneModel, nullptr);
+    ASSERT_FALSE(app_->Fish().empty());
+    EXPECT_EQ(app_->Fish()[0]->instance, nullptr) << "the fish is not loaded";
+}
+
+} // namespace
