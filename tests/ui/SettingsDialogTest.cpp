@@ -227,6 +227,37 @@ TEST_F(SettingsDialogTest, RestoreDefaultsWithoutDefCfgShowsTheUnchangedValues)
     EXPECT_FLOAT_EQ(app.Cycle().period, 60.0f);
 }
 
+TEST_F(SettingsDialogTest, ColourButtonsLockAndBubbleModesChangeTheConfiguration)
+{
+    WriteConfig(0, [](Configuration& c) {
+        c.cycleColours[2] = {1.0f, 0.5f, 0.0f, 1.0f};
+        c.heldColour = {0.0f, 0.0f, 1.0f, 0.0f};
+        c.bubbleMode = 2;
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    FakeDialogs().colourAnswers = {RGB(0, 255, 51), std::nullopt};
+    Run(app, [&](Dialog& d) {
+        d.Click(1051);
+        d.Click(1079); // locked; the chooser is cancelled: the held colour stays
+        EXPECT_TRUE(app.Config().colourLocked);
+        d.Click(1076);
+        EXPECT_EQ(app.Config().bubbleMode, 1);
+        EXPECT_FALSE(d.Control(1077).enabled);
+        d.Click(1074);
+        EXPECT_EQ(app.Config().bubbleMode, 0);
+        d.Click(2);
+    });
+    const Configuration& config = app.Config();
+    EXPECT_EQ(config.cycleColours[2], (Colour{0.0f, 1.0f, 0.2f, 0.0f}));
+    EXPECT_EQ(config.heldColour, (Colour{0.0f, 0.0f, 1.0f, 0.0f}));
+    const auto& asked = FakeDialogs().colourRequests;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].initial, RGB(255, 127, 0)) << "the chooser starts at the button's colour";
+    EXPECT_TRUE(asked[0].fullOpen);
+    EXPECT_EQ(asked[1].initial, RGB(0, 0, 255));
+}
+
 TEST_F(SettingsDialogTest, OkAndRunSaveCancelDoesNot)
 {
     struct Case {
