@@ -70,8 +70,11 @@ AquariumApp::AquariumApp()
 
 AquariumApp::~AquariumApp()
 {
-    SetCurrentDirectory(installFolder_.c_str());
-    playlist_.Save(kPlaylistFileName);
+    // Only a playlist this object read goes back: saving one it never loaded would empty the user's list.
+    if (playlistLoaded_) {
+        SetCurrentDirectory(installFolder_.c_str());
+        playlist_.Save(kPlaylistFileName);
+    }
     sound_.reset();
     music_.Close();
     fish_.clear();
@@ -290,6 +293,7 @@ void AquariumApp::StartAudio()
 
     SetCurrentDirectory(installFolder_.c_str());
     playlist_.Load(kPlaylistFileName);
+    playlistLoaded_ = true;
     music_.Init(MainWindow());
     if (config_.musicOn) {
         music_.PlayNextTrack();
@@ -318,8 +322,15 @@ HRESULT AquariumApp::OpenPreview(HWND control)
     parameters.BackBufferFormat = D3DFMT_UNKNOWN;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    if (FAILED(previewDirect3d_->CreateDevice(0, D3DDEVTYPE_HAL, control, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                              &parameters, &previewDevice_))) {
+    // A machine whose only GL driver is the software one has no hardware device; the preview then draws on
+    // the software device rather than not at all.
+    HRESULT created = previewDirect3d_->CreateDevice(
+        0, D3DDEVTYPE_HAL, control, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &previewDevice_);
+    if (FAILED(created)) {
+        created = previewDirect3d_->CreateDevice(
+            0, D3DDEVTYPE_SW, control, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &previewDevice_);
+    }
+    if (FAILED(created)) {
         previewDirect3d_->Release();
         previewDirect3d_ = nullptr;
         previewDevice_ = nullptr;

@@ -146,6 +146,7 @@ private:
     LightRayShapes rayShapes_;
     OverlayMenu menu_;
     bool audioEnabled_ = true;
+    bool playlistLoaded_ = false;
     std::optional<float> fixedFrameTime_;
 
     int bubbleId_ = -1;

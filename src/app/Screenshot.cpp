@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "app/AquariumApp.h"
 #include "app/Globals.h"
@@ -50,10 +51,14 @@ bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool good = value != nullptr;
         if (std::strcmp(option, "--screenshot") == 0 && good) {
-            options.output = value;
+            std::error_code error;
+            options.output = std::filesystem::absolute(value, error).string();
+            good = !error && *value != '\0';
         } else if (std::strcmp(option, "--size") == 0 && good) {
-            good = std::sscanf(value, "%ux%u", &options.width, &options.height) == 2 && options.width >= 16 &&
-                   options.height >= 16 && options.width <= 8192 && options.height <= 8192;
+            int used = 0;
+            good = std::sscanf(value, "%ux%u%n", &options.width, &options.height, &used) == 2 &&
+                   value[used] == '\0' && options.width >= 16 && options.height >= 16 &&
+                   options.width <= 8192 && options.height <= 8192;
         } else if (std::strcmp(option, "--frames") == 0 && good) {
             good = ReadCount(value, options.frames);
         } else if (std::strcmp(option, "--scene") == 0 && good) {

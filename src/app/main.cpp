@@ -8,12 +8,18 @@
 
 int main(int argc, char** argv)
 {
+    if (WantsScreenshot(argc, argv)) {
+        // The options are read before the program folder becomes the current directory, so a relative
+        // output path names a file where the command was given.
+        ScreenshotOptions options;
+        if (!ParseScreenshotOptions(argc, argv, options)) {
+            return 2;
+        }
+        PrepareProcess();
+        return RunScreenshot(options);
+    }
     PrepareProcess();
     AquariumApp::SetSettingsDialogRunner(
         [](HWND parent, AquariumApp& app) { ShowSettingsDialog(parent, app); });
-    if (WantsScreenshot(argc, argv)) {
-        ScreenshotOptions options;
-        return ParseScreenshotOptions(argc, argv, options) ? RunScreenshot(options) : 2;
-    }
     return RunSaverProgram(nullptr, [] { return std::make_unique<AquariumApp>(); });
 }

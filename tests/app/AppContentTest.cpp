@@ -210,3 +210,38 @@ TEST_F(AppContentTest, FolderNamesThatLeadOutOfTheContentFoldersAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppContentTest, WithoutLayersEveryFishIsDrawnAfterTheBackground)
+{
+    Configuration& config = app_->Config();
+    config.sceneList[static_cast<std::size_t>(config.sceneIndex)].name = "NoSuchScene";
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    ASSERT_EQ(app_->Scene()->LayerCount(), 0);
+    // Rays of no length draw nothing, so every lit pixel is a fish's.
+    g_globals.lightRaysReady = true;
+    for (LightRay& ray : g_globals.lightRays) {
+        ray = LightRay{};
+    }
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    for (int frame = 0; frame < 5; ++frame) {
+        app_->AdvanceFrame();
+        app_->DrawFrame();
+    }
+    ASSERT_FALSE(app_->Fish().empty());
+    for (const auto& fish : app_->Fish()) {
+        EXPECT_EQ(fish->layer, -1);
+    }
+    std::vector<DWORD> pixels;
+    UINT width = 0;
+    UINT height = 0;
+    ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pixels, &width, &height));
+    int lit = 0;
+    for (DWORD p : pixels) {
+        lit += (p & 0x00FFFFFF) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 100) << "the fish are drawn on the empty scene";
+}
+
+} // namespace
