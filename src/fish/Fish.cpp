@@ -64,7 +64,25 @@ CFish::CFish() : food(&TheFoodStore())
     RestartSlot(kSpeed, false);
 }
 
-CFish::~CFish() = default;
+CFish::~CFish()
+{
+    ReleaseInstance();
+}
+
+void CFish::ReleaseInstance()
+{
+    if (instance == nullptr) {
+        return;
+    }
+    std::vector<const CMeshEntry*> meshes;
+    for (const CMeshInstance& mesh : instance->meshes) {
+        meshes.push_back(mesh.entry);
+    }
+    instance.reset();
+    for (const CMeshEntry* mesh : meshes) {
+        TheFishStores().meshes.Release(mesh);
+    }
+}
 
 void CFish::SelectAnimation(int index)
 {
@@ -113,7 +131,7 @@ void CFish::RestartSlot(int i, bool force)
 
 void CFish::Load(const std::string& folder)
 {
-    instance.reset(); // it refers to the model replaced here
+    ReleaseInstance(); // it refers to the model replaced here
     model = std::make_unique<CModel>();
     base = folder + "/fish";
     FishStores& stores = TheFishStores();

@@ -95,6 +95,8 @@ public:
     FoodStore* food; // the store the fish hunts in: TheFoodStore() unless a test sets another
 
 private:
+    // Destroys the model instance and gives the meshes it skinned back to the mesh store.
+    void ReleaseInstance();
     void SelectAnimation(int index);
 };
 

@@ -11,6 +11,11 @@ CMeshEntry* CMeshList::Load(const std::string& name)
     return &entry;
 }
 
+void CMeshList::Release(const CMeshEntry* entry)
+{
+    entries_.remove_if([entry](const CMeshEntry& e) { return &e == entry; });
+}
+
 FishStores& TheFishStores()
 {
     static FishStores stores;

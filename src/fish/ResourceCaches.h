@@ -1,10 +1,12 @@
 // The process-wide stores through which every fish file is loaded. Skeletons and animations are shared by
 // name (exact, case-sensitive): fish of one kind use the same objects. Meshes are not shared: every request
-// loads the file again into a new entry, so each fish skins its own copy. Entries are never removed; their
-// addresses stay valid until the store is destroyed, and the stores own every object they hold.
+// loads the file again into a new entry, so each fish skins its own copy, and the fish gives it back when it
+// goes (else every content load would keep its fish's meshes for good). Entries' addresses stay valid until
+// they are released or the store is destroyed, and the stores own every object they hold.
 #pragma once
 
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -54,10 +56,12 @@ class CMeshList {
 public:
     // Loads the mesh file into a new entry and returns it (never null).
     CMeshEntry* Load(const std::string& name);
+    // Removes an entry Load returned, once nothing refers to its mesh any more.
+    void Release(const CMeshEntry* entry);
     int Count() const { return static_cast<int>(entries_.size()); }
 
 private:
-    std::deque<CMeshEntry> entries_;
+    std::list<CMeshEntry> entries_;
 };
 
 // The three stores of the process, made on first use and destroyed at program end.

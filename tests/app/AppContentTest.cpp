@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "fish/FoodStore.h"
+#include "fish/ResourceCaches.h"
 #include "host/SaverMode.h"
 #include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
@@ -100,6 +101,7 @@ TEST_F(AppContentTest, DeviceResetsRebuildTheContentWithoutGrowing)
     ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
     const int materials = g_globals.materials->TotalCount();
     const int textures = app_->TextureSetOf(0).Count();
+    const int meshes = TheFishStores().meshes.Count();
     for (int reset = 0; reset < 10; ++reset) {
         // Marks on the old objects: new ones do not carry them.
         for (const auto& fish : app_->Fish()) {
@@ -115,6 +117,7 @@ TEST_F(AppContentTest, DeviceResetsRebuildTheContentWithoutGrowing)
         }
         EXPECT_EQ(g_globals.materials->TotalCount(), materials) << "materials are not read again";
         EXPECT_EQ(app_->TextureSetOf(0).Count(), textures) << "no texture is registered twice";
+        EXPECT_EQ(TheFishStores().meshes.Count(), meshes) << "the replaced fish give their meshes back";
     }
 }
 
