@@ -3,6 +3,7 @@
 // driver's work finished), and the resident memory after one and after a hundred device resets.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -138,7 +139,8 @@ void BM_DrawFrame(benchmark::State& state)
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory after the first reset and after the hundredth (each a release and a restore of every
-// device resource, with a frame drawn between), and the peak.
+// device resource, with a frame drawn between), and the peak; the trimmed figures are read after
+// malloc_trim, so memory the allocator holds free is left out and what a reset keeps remains.
 void BM_DeviceResets(benchmark::State& state)
 {
     Aquarium aquarium;
@@ -147,6 +149,7 @@ void BM_DeviceResets(benchmark::State& state)
         return;
     }
     double afterFirst = 0.0;
+    double afterFirstTrimmed = 0.0;
     for (auto _ : state) {
         for (int reset = 1; reset <= 100; ++reset) {
             aquarium.App().ReleaseDeviceResources();
@@ -159,12 +162,17 @@ void BM_DeviceResets(benchmark::State& state)
             FinishRendering(aquarium.Device());
             if (reset == 1) {
                 afterFirst = StatusMegabytes("VmRSS");
+                malloc_trim(0);
+                afterFirstTrimmed = StatusMegabytes("VmRSS");
             }
         }
     }
     state.counters["rss_after_1_mb"] = afterFirst;
     state.counters["rss_after_100_mb"] = StatusMegabytes("VmRSS");
     state.counters["peak_mb"] = StatusMegabytes("VmHWM");
+    malloc_trim(0);
+    state.counters["trimmed_after_1_mb"] = afterFirstTrimmed;
+    state.counters["trimmed_after_100_mb"] = StatusMegabytes("VmRSS");
 }
 BENCHMARK(BM_DeviceResets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
