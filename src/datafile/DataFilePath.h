@@ -13,3 +13,7 @@ using DataFilePathResolver = std::string (*)(const char* path, bool forWriting);
 // given. Log lines always name the caller's path.
 void SetDataFilePathResolver(DataFilePathResolver resolver);
 std::string ResolveDataFilePath(const char* path, bool forWriting);
+
+// Installs the program's file layer as the resolver ("\" separators, letter case, the user overlay first),
+// as the program does before it loads content; tools and tests that read content do the same.
+void UseFileLayerForDataFiles();

@@ -1,6 +1,8 @@
 // Helpers of the content tests: paths into the generated program folder, images and sounds read back.
 #pragma once
 
+#include "datafile/DataFilePath.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +41,3 @@ std::vector<std::string> ConfiguredFishKinds();
 // The scene folder names that config.cfg lists.
 std::vector<std::string> ConfiguredScenes();
 
-// Routes the data file classes through the program's file layer, as the application does before it loads
-// content: content paths join folders with "\".
-void UseFileLayerForDataFiles();
-void StopUsingFileLayerForDataFiles();

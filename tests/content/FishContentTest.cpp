@@ -66,7 +66,7 @@ struct FishLoad {
         library.LoadTextures(std::nullopt);
         SetLoaderMessageHandler(previous);
         g_messages = nullptr;
-        StopUsingFileLayerForDataFiles();
+        SetDataFilePathResolver(nullptr);
         std::ifstream in(logs / "files.tra");
         std::string line;
         while (std::getline(in, line)) {

@@ -34,7 +34,7 @@ ProgramFolder::ProgramFolder(LoadedContent& content) : previous_(std::filesystem
 
 ProgramFolder::~ProgramFolder()
 {
-    StopUsingFileLayerForDataFiles();
+    SetDataFilePathResolver(nullptr);
     g_globals.textureSet = nullptr;
     g_globals.materials = nullptr;
     std::filesystem::current_path(previous_);

@@ -168,7 +168,7 @@ TEST(ExampleArchiveTest, UnpackedSceneLoadsWhole)
         }
         EXPECT_FALSE(ReadPicture("data/akw/Lagoon/mini.bmp").Empty());
     }
-    StopUsingFileLayerForDataFiles();
+    SetDataFilePathResolver(nullptr);
     g_globals = Globals{};
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);

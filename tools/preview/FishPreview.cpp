@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FileLayerPaths.h"
+#include "datafile/DataFilePath.h"
 #include "app/Globals.h"
 #include "fish/Fish.h"
 #include "log/TraceLog.h"

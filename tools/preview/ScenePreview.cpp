@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "FileLayerPaths.h"
+#include "datafile/DataFilePath.h"
 #include "app/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
