@@ -8,6 +8,7 @@
 #include "app/Random.h"
 #include "audio/SoundMenager.h"
 #include "fish/FoodStore.h"
+#include "host/ScreenSettings.h"
 #include "host/TextureFont.h"
 #include "log/TraceLog.h"
 #include "platform/Clock.h"
@@ -59,6 +60,8 @@ AquariumApp::AquariumApp()
     installFolder_ = CurrentFolder();
     settings_.programFolder = installFolder_;
     settings_.colourPeriodLoaded = [this](float seconds) { cycle_.period = seconds; };
+    settings_.readDisplayValues = [this](HKEY key) { ReadScreenSettings(*this, key); };
+    settings_.writeDisplayValues = [this](HKEY key) { WriteScreenSettings(*this, key); };
     g_globals.app = this;
     SeedRand(0);
     std::array<char, 200> title{};
