@@ -124,11 +124,22 @@ public:
     void ErrorFrameStep();
     void ReleaseAllDevices();
 
+    // ---- the display settings
+
+    // The display-settings dialog over `parent`, modal (resource 200 with fewer than two adapters, else
+    // 201). Its changes apply to the adapter records and the all-screens flag at once and stay after OK;
+    // Cancel restores what they were when it opened. Nothing is written to the registry here (the settings
+    // are saved with the rest). Returns IDOK or IDCANCEL, -1 when no dialog can be shown.
+    INT_PTR ShowDisplaySettings(HWND parent);
+
     // ---- state the application and the display settings read and change
 
     SaverMode Mode() const { return mode_; }
     void SetMode(SaverMode mode) { mode_ = mode; }
     HWND MainWindow() const { return mainWindow_; }
+    // The window the application's timers and sounds belong to when the host made none (the settings
+    // dialog in Configure mode); null again when that window goes.
+    void SetMainWindow(HWND window) { mainWindow_ = window; }
     HWND ParentWindow() const { return parentWindow_; }
     HINSTANCE Instance() const { return instance_; }
     bool HasError() const { return errorSet_; }
@@ -166,6 +177,15 @@ protected:
     DWORD minStencilBits_ = 0;
 
 private:
+    // The per-screen settings the display-settings dialog changes, kept aside for its Cancel.
+    struct ScreenChoice {
+        UINT chosenWidth = 0;
+        UINT chosenHeight = 0;
+        UINT chosenFormat = 0;
+        bool leaveBlack = false;
+        bool disableHardware = false;
+    };
+
     static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CollectModes(UINT ordinal, AdapterInfo& adapter,
                       std::array<DisplayModeInfo, kMaxCollectedModes>& modes, int& modeCount,
@@ -180,6 +200,14 @@ private:
     bool ForeignParentGone();
     RECT ErrorBounds(const SaverMonitor& monitor) const;
     void LoadPasswordSupport();
+    static INT_PTR DisplaySettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleDisplaySettingsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void KeepScreenChoices();
+    void RestoreScreenChoices();
+    // The monitor the dialog shows: the selected tab, or the first monitor without tabs.
+    int DisplayDialogMonitor(HWND dialog);
+    void UpdateDisplayControls(HWND dialog);
+    void ChooseDisplayMode(HWND dialog);
 
     SaverMode mode_ = SaverMode::Unset;
     HWND parentWindow_ = nullptr;
@@ -218,4 +246,6 @@ private:
     bool previewWaiting_ = false;
     bool errorClockStarted_ = false;
     DWORD lastErrorStepMs_ = 0;
+    std::array<ScreenChoice, kMaxAdapters> keptChoices_{};
+    bool keptAllScreensSame_ = false;
 };

@@ -42,6 +42,7 @@ constexpr int kSceneButton = 1060;
 constexpr int kRun = 1063;
 constexpr int kAddFish = 1064;
 constexpr int kAddScene = 1065;
+constexpr int kDisplaySettings = 1083;
 constexpr int kMusicCheck = 1068;
 constexpr int kLoadMusic = 1069;
 constexpr int kMusicVolumeSlider = 1070;
@@ -678,6 +679,9 @@ bool OnCommand(HWND dialog, SettingsDialogState& state, int id, WORD code)
     case kColourLock:
         ToggleColourLock(dialog, state);
         return true;
+    case kDisplaySettings:
+        app.ShowDisplaySettings(dialog);
+        return true;
     case kRestoreDefaults:
         RestoreDefaults(dialog, state);
         return true;
@@ -699,6 +703,9 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_INITDIALOG) {
         auto* app = reinterpret_cast<AquariumApp*>(lParam);
         app->Music().OnTimer(dialog, message, wParam, lParam);
+        // The dialog is the application's window while it runs: the preview's sounds and the music
+        // player's timer belong to it.
+        app->SetMainWindow(dialog);
         Trace(true, 0);
         auto state = std::make_unique<SettingsDialogState>();
         state->app = app;
@@ -711,6 +718,7 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     }
     state->app->Music().OnTimer(dialog, message, wParam, lParam);
+    state->app->SetMainWindow(dialog);
     Trace(false, 0);
     INT_PTR handled = TRUE;
     switch (message) {
@@ -735,6 +743,7 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_DESTROY:
         CloseDialog(dialog, *state);
+        state->app->SetMainWindow(nullptr);
         SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
         delete state;
         return TRUE;

@@ -1,7 +1,7 @@
 // The settings dialog on the fake dialog manager, over an aquarium application in a program folder of its
 // own (no graphics device, so the preview frame explains itself): the controls from config.cfg, the slider
 // scales, the fish rows and their scroll range, adding and removing fish, restoring defaults without def.cfg,
-// and what OK, Cancel and Run write.
+// what OK, Cancel and Run write, and the display settings opened over the dialog.
 #include "ui/SettingsDialog.h"
 
 #include <string>
@@ -11,9 +11,11 @@
 
 #include "../config/ConfigTestFolder.h"
 #include "app/AquariumApp.h"
+#include "host/DisplaySettings.h"
 #include "host/SaverMode.h"
 #include "platform/Dialogs.h"
 #include "platform/fakedialog/FakeDialogs.h"
+#include "res/StringTable.h"
 
 namespace {
 
@@ -287,6 +289,30 @@ TEST_F(SettingsDialogTest, OkAndRunSaveCancelDoesNot)
         }
         EXPECT_TRUE(app.Config().showFrameRate) << "Cancel keeps the change in memory";
     }
+}
+
+TEST_F(SettingsDialogTest, DisplaySettingsOpenOverTheDialogWhileItIsTheApplicationsWindow)
+{
+    WriteConfig(1);
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    HWND settings = nullptr;
+    // No adapter at all: the single-monitor form.
+    FakeDialogs().WhenOpened(kSingleMonitorDisplayDialogId, [&](Dialog& d) {
+        EXPECT_EQ(d.Parent(), settings);
+        EXPECT_EQ(d.Control(kDisplayVerdict).text, FindResourceString(2212));
+        d.PressEscape();
+    });
+    Run(app, [&](Dialog& d) {
+        settings = d.Handle();
+        EXPECT_EQ(app.MainWindow(), settings) << "the music player's timer and the sounds belong to it";
+        d.Click(1083);
+        d.Click(2);
+    });
+    ASSERT_EQ(FakeDialogs().opened.size(), 2u);
+    EXPECT_EQ(FakeDialogs().opened[0].templateId, kSingleMonitorDisplayDialogId);
+    EXPECT_EQ(FakeDialogs().opened[0].result, IDCANCEL);
+    EXPECT_EQ(app.MainWindow(), nullptr) << "no handle of a closed dialog is kept";
 }
 
 } // namespace
