@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -301,6 +303,13 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
     EXPECT_EQ(Run(107), IDCANCEL);
     EXPECT_EQ(device, nullptr);
     direct3d->Release();
+    // Gone from the screen as soon as the dialog returns, even when no GTK loop runs after it (the program
+    // goes on into the full-screen saver).
+    const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
+    for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
+        EXPECT_FALSE(w.mapped && w.width == client.right && w.height == client.bottom)
+            << "the dialog's window is still on the screen";
+    }
 }
 
 TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)

@@ -336,6 +336,9 @@ GtkDialogView::~GtkDialogView()
 {
     if (window_ != nullptr) {
         gtk_widget_destroy(window_);
+        // The program may go on without serving GTK again (into the full-screen saver): the window's
+        // destruction must reach the server now, not with GTK's next event.
+        gdk_display_flush(gdk_display_get_default());
     }
     for (GtkWidget* none : radioNones_) {
         g_object_unref(none);
@@ -705,6 +708,7 @@ void GtkDialogView::Show()
 void GtkDialogView::Hide()
 {
     gtk_widget_hide(window_);
+    gdk_display_flush(gtk_widget_get_display(window_));
 }
 
 int GtkDialogView::FocusedControl() const

@@ -1,6 +1,7 @@
 // XTest input and plain Xlib windows for the tests of real windows.
 #include "platform/x11/XTestInput.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -183,6 +184,37 @@ std::vector<TestWindowInfo> ListTestWindows(std::uintptr_t parent)
     }
     if (children != nullptr) {
         XFree(children);
+    }
+    return list;
+}
+
+std::vector<TestWindowInfo> ListProcessWindows(long pid)
+{
+    std::vector<TestWindowInfo> list;
+    Display* d = TestDisplay();
+    if (d == nullptr) {
+        return list;
+    }
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pidAtom == None) {
+        return list; // no client has set it yet
+    }
+    for (const TestWindowInfo& w : ListTestWindows(0)) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, static_cast<Window>(w.id), pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            // Xlib hands 32-bit properties back as longs.
+            if (type == XA_CARDINAL && format == 32 && count == 1 &&
+                static_cast<long>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+                list.push_back(w);
+            }
+            XFree(data);
+        }
     }
     return list;
 }

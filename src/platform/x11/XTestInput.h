@@ -36,6 +36,9 @@ struct TestWindowInfo {
 };
 // The children of `parent` (0: the root window), bottom to top; empty without an X server.
 std::vector<TestWindowInfo> ListTestWindows(std::uintptr_t parent);
+// The top-level windows (children of the root) that process `pid` made, by their _NET_WM_PID, bottom to
+// top; empty without an X server.
+std::vector<TestWindowInfo> ListProcessWindows(long pid);
 // The size of the default screen; false without an X server.
 bool TestScreenSize(int* width, int* height);
 // The window's pixels as 0x00RRGGBB, top row first (what the screen shows there: children included).
