@@ -245,7 +245,7 @@ protected:
         ASSERT_TRUE(WaitFor(saver, kWaitMs, [&] {
             return Capture(now) && Changed(first, now, preview) > 500;
         })) << "the preview moves";
-        EXPECT_GT(Colours(now, {0, 0, now.width, now.height}, preview), 200u)
+        EXPECT_GT(Colours(now, {0, 0, now.width, now.height}, preview), 1000u)
             << "the background picture and the controls around the preview";
     }
 
