@@ -103,6 +103,6 @@ private:
 // The application's fish, in creation order.
 using FishList = std::vector<std::unique_ptr<CFish>>;
 
-// Parts every pair of fish closer than 1.0 vertically (the higher one climbs, the lower one dives; at equal
-// heights the later one climbs). The frame update runs it before the fish are updated.
+// Parts every pair of fish less than 1.0 apart (in space) vertically: the higher one climbs, the lower one
+// dives, and at equal heights the later one climbs. The frame update runs it before the fish are updated.
 void SeparatePairs(FishList& fish);
