@@ -87,11 +87,19 @@ AquariumApp::~AquariumApp()
         g_globals.scene = nullptr;
     }
     scene_.reset();
+    // No process-wide reference may lead into this object once it is gone: the next object of a restart
+    // points them at its own only as it loads and draws.
     for (TextureSet& set : textureSets_) {
         ReleaseScreenFont(set);
+        if (g_globals.textureSet == &set) {
+            g_globals.textureSet = nullptr;
+        }
     }
-    if (g_globals.textureSet != nullptr && g_globals.textureSet != previewSet_.get()) {
+    if (previewSet_ != nullptr && g_globals.textureSet == previewSet_.get()) {
         g_globals.textureSet = nullptr;
+    }
+    if (g_globals.lightColour == &cycle_.Colour()) {
+        g_globals.lightColour = nullptr;
     }
     if (g_globals.app == this) {
         g_globals.app = nullptr;

@@ -169,6 +169,23 @@ TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
     EXPECT_GT(DifferingPixels(first, second), 100) << "fish, water and bubbles move";
 }
 
+// A restart builds the next application object after this one is gone; until the new one's first frame
+// the process-wide light colour that the scene and bubbles read must not lead into the freed object.
+TEST_F(AppContentTest, AnEndedApplicationLeavesNoProcessWideReferenceIntoIt)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    app_->AdvanceFrame();
+    ASSERT_EQ(g_globals.lightColour, &app_->Light());
+    ASSERT_EQ(g_globals.textureSet, &app_->TextureSetOf(0));
+    app_->ReleaseDeviceResources();
+    app_.reset();
+    EXPECT_EQ(g_globals.lightColour, nullptr);
+    EXPECT_EQ(g_globals.textureSet, nullptr);
+    EXPECT_EQ(g_globals.scene, nullptr);
+    EXPECT_EQ(g_globals.app, nullptr);
+    EXPECT_EQ(CurrentLightVertexColour(), 0xFFFFFFFFu) << "planes and bubbles fall back to white";
+}
+
 TEST_F(AppContentTest, TheFoodToolSprinklesFlakesThatSinkAndTheMenuChoosesTools)
 {
     ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
