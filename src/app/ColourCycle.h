@@ -7,6 +7,17 @@
 
 #include "app/Globals.h"
 
+// One channel of a light colour as a colour byte: channel x 255, truncated. A configuration file may hold
+// colours and brightness outside their ranges: a channel below 0 (or not a number) gives 0, one above 1
+// gives 255, rather than wrapping into another colour.
+inline unsigned ColourByte(float channel)
+{
+    if (!(channel > 0.0f)) {
+        return 0;
+    }
+    return channel >= 1.0f ? 255u : static_cast<unsigned>(channel * 255.0f);
+}
+
 class ColourCycle {
 public:
     static constexpr int kPaletteSize = 6;

@@ -89,9 +89,8 @@ HRESULT AquariumApp::DrawFrame()
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     const LightColour& light = cycle_.Colour();
-    device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, static_cast<DWORD>(light.r * 255.0f),
-                                                        static_cast<DWORD>(light.g * 255.0f),
-                                                        static_cast<DWORD>(light.b * 255.0f)));
+    device->SetRenderState(D3DRS_AMBIENT,
+                           D3DCOLOR_ARGB(255, ColourByte(light.r), ColourByte(light.g), ColourByte(light.b)));
     const int caustic = CausticTextureId(CausticFrameIndex(causticClock_));
 
     const D3DMATERIAL9 plain = PlainMaterial();

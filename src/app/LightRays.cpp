@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/ColourCycle.h"
 #include "app/Random.h"
 #include "platform/D3D9.h"
 #include "scene/TextureSet.h"
@@ -77,7 +78,7 @@ std::array<OverlayQuad, Globals::kLightRays> AdvanceLightRays(float dt, const Li
 void DrawLightRays(IDirect3DDevice9* device, int textureId, const LightColour& light, float dt,
                    const LightRayShapes& shapes)
 {
-    const auto half = [](float c) { return static_cast<int>(0.5f * c * 255.0f); };
+    const auto half = [](float c) { return ColourByte(0.5f * c); };
     device->SetRenderState(D3DRS_TEXTUREFACTOR,
                            D3DCOLOR_ARGB(half(light.a), half(light.r), half(light.g), half(light.b)));
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -169,6 +169,25 @@ TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
     EXPECT_GT(DifferingPixels(first, second), 100) << "fish, water and bubbles move";
 }
 
+// config.cfg may hold colours outside 0..1: the ambient light and the light rays' factor hold such a
+// channel at 0 or 255 instead of wrapping it into another colour.
+TEST_F(AppContentTest, LightColoursOutsideTheRangeAreHeldAtItsEnds)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    Configuration& config = app_->Config();
+    config.colourLocked = true;
+    config.brightness = 0.0f;
+    config.heldColour = {1.5f, -0.5f, 0.5f, std::nanf("")};
+    app_->AdvanceFrame();
+    app_->DrawFrame();
+    DWORD ambient = 0;
+    DWORD factor = 0;
+    ASSERT_EQ(D3D_OK, device_->GetRenderState(D3DRS_AMBIENT, &ambient));
+    ASSERT_EQ(D3D_OK, device_->GetRenderState(D3DRS_TEXTUREFACTOR, &factor));
+    EXPECT_EQ(ambient, D3DCOLOR_ARGB(255, 255, 0, 127));
+    EXPECT_EQ(factor, D3DCOLOR_ARGB(0, 191, 0, 63)) << "half strength, alpha included";
+}
+
 // A restart builds the next application object after this one is gone; until the new one's first frame
 // the process-wide light colour that the scene and bubbles read must not lead into the freed object.
 TEST_F(AppContentTest, AnEndedApplicationLeavesNoProcessWideReferenceIntoIt)
