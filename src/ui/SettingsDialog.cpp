@@ -633,9 +633,8 @@ bool OnCommand(HWND dialog, SettingsDialogState& state, int id, WORD code)
         SwitchScene(state);
         return true;
     case kAddFish:
+        // The installation loads the new entry's picture itself.
         if (InstallFish(dialog, config)) {
-            FishKind& added = config.fishKindList.back();
-            added.picture = LoadPicture("data/fish/" + added.name + "/fish.bmp");
             UpdateRanges(state);
             SetScrollRange(GetDlgItem(dialog, kFishScroll), SB_CTL, 0, state.firstFishRowMax, TRUE);
             ShowFishRows(dialog, state, state.firstFishRow);
@@ -643,8 +642,6 @@ bool OnCommand(HWND dialog, SettingsDialogState& state, int id, WORD code)
         return true;
     case kAddScene:
         if (InstallScene(dialog, config)) {
-            SceneEntry& added = config.sceneList.back();
-            added.picture = LoadPicture("data/akw/" + added.name + "/mini.bmp");
             UpdateRanges(state);
             SetScrollRange(GetDlgItem(dialog, kSceneScroll), SB_CTL, 0, state.sceneShownMax, TRUE);
             ShowScene(dialog, state);

@@ -4,6 +4,7 @@
 // what OK, Cancel and Run write, and the display settings opened over the dialog.
 #include "ui/SettingsDialog.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,47 @@ TEST_F(SettingsDialogTest, ColourButtonsLockAndBubbleModesChangeTheConfiguration
     EXPECT_EQ(asked[0].initial, RGB(255, 127, 0)) << "the chooser starts at the button's colour";
     EXPECT_TRUE(asked[0].fullOpen);
     EXPECT_EQ(asked[1].initial, RGB(0, 0, 255));
+}
+
+TEST_F(SettingsDialogTest, InstalledKindAndSceneShowAtOnceWithTheirPictures)
+{
+    // Archives that are no ZIP files still add their names; the pictures are on disk already.
+    const std::string bmp =
+        std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30) +
+        std::string(24, '\0') + std::string("\x10\x20\x30\0", 4);
+    std::filesystem::create_directories(program / "data" / "fish" / "Guppy");
+    std::filesystem::create_directories(program / "data" / "akw" / "Lagoon");
+    Write(program / "data" / "fish" / "Guppy" / "fish.bmp", bmp);
+    Write(program / "data" / "akw" / "Lagoon" / "mini.bmp", bmp);
+    Write(root / "Guppy.fish", "not a zip");
+    Write(root / "Lagoon.scene", "not a zip");
+    WriteConfig(4);
+    FakeDialogs().fileAnswers.push_back(std::vector<std::string>{(root / "Guppy.fish").string()});
+    FakeDialogs().fileAnswers.push_back(std::vector<std::string>{(root / "Lagoon.scene").string()});
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [&](Dialog& d) {
+        const Configuration& config = app.Config();
+        EXPECT_EQ(d.Control(1016).maximum, 0);
+        d.Click(1064);
+        EXPECT_EQ(d.Control(1016).maximum, 1) << "five kinds scroll by one row";
+        d.Scroll(1016, SB_LINEDOWN);
+        EXPECT_EQ(d.Control(1029).text, "0");
+        ASSERT_EQ(config.fishKindList.size(), 5u);
+        EXPECT_NE(d.Control(1030).image, nullptr);
+        EXPECT_EQ(d.Control(1030).image, config.fishKindList.back().picture);
+
+        EXPECT_EQ(d.Control(1060).image, nullptr) << "no scene yet";
+        d.Click(1065);
+        ASSERT_EQ(config.sceneList.size(), 1u);
+        EXPECT_EQ(d.Control(1059).maximum, 0);
+        EXPECT_NE(d.Control(1060).image, nullptr);
+        EXPECT_EQ(d.Control(1060).image, config.sceneList.back().picture);
+        d.Click(2);
+    });
+    const Configuration saved = Saved();
+    EXPECT_EQ(saved.fishKindList.size(), 5u) << "installing writes config.cfg at once, Cancel or not";
+    EXPECT_EQ(saved.sceneList.size(), 1u);
 }
 
 TEST_F(SettingsDialogTest, OkAndRunSaveCancelDoesNot)
