@@ -109,22 +109,39 @@ void SetPicture(HWND dialog, int id, HBITMAP picture)
     SendDlgItemMessage(dialog, id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
 }
 
-// Slider scales: the value a position stands for, and the position (truncated toward zero) of a value.
+constexpr int kSliderMin = 0;
+constexpr int kSliderMax = 100;
+constexpr int kBrightnessMin = -100;
+
+// A slider position truncated toward zero. config.cfg may hold any float: one beyond the slider's range
+// (or no number at all) gives the nearer end, where the plain conversion would be undefined.
+int TruncatedPosition(float v, int minimum, int maximum)
+{
+    if (!(v > static_cast<float>(minimum))) {
+        return minimum;
+    }
+    if (v >= static_cast<float>(maximum)) {
+        return maximum;
+    }
+    return static_cast<int>(v);
+}
+
+// Slider scales: the value a position stands for, and the position of a value.
 float ColourPeriodFrom(int p)
 {
     return static_cast<float>(p) * 0.01f * 59.0f + 1.0f;
 }
 int ColourPeriodPosition(float v)
 {
-    return static_cast<int>((v - 1.0f) * (1.0f / 59.0f) * 100.0f);
+    return TruncatedPosition((v - 1.0f) * (1.0f / 59.0f) * 100.0f, kSliderMin, kSliderMax);
 }
 float FractionFrom(int p)
 {
     return static_cast<float>(p) * 0.01f;
 }
-int FractionPosition(float v)
+int FractionPosition(float v, int minimum)
 {
-    return static_cast<int>(v * 100.0f);
+    return TruncatedPosition(v * 100.0f, minimum, kSliderMax);
 }
 float BubbleColumnFrom(int p)
 {
@@ -132,7 +149,7 @@ float BubbleColumnFrom(int p)
 }
 int BubbleColumnPosition(float v)
 {
-    return static_cast<int>(v * 60.0f + 50.0f);
+    return TruncatedPosition(v * 60.0f + 50.0f, kSliderMin, kSliderMax);
 }
 
 void SetSlider(HWND dialog, int id, int minimum, int maximum, int position)
@@ -354,8 +371,9 @@ void ToggleColourLock(HWND dialog, SettingsDialogState& state)
 
 void ShowCycleSliders(HWND dialog, const Configuration& config)
 {
-    SetSlider(dialog, kColourPeriodSlider, 0, 100, ColourPeriodPosition(config.colourPeriod));
-    SetSlider(dialog, kBrightnessSlider, -100, 100, FractionPosition(config.brightness));
+    SetSlider(dialog, kColourPeriodSlider, kSliderMin, kSliderMax, ColourPeriodPosition(config.colourPeriod));
+    SetSlider(dialog, kBrightnessSlider, kBrightnessMin, kSliderMax,
+              FractionPosition(config.brightness, kBrightnessMin));
 }
 
 void RepaintColourButtons(HWND dialog)
@@ -437,9 +455,11 @@ void OpenDialog(HWND dialog, SettingsDialogState& state)
     CheckRadioButton(dialog, kBubblesAvailable, kBubblesCurtain, modeButton);
     EnableControl(dialog, kBubbleColumnSlider, config.bubbleMode == 2);
     ShowCycleSliders(dialog, config);
-    SetSlider(dialog, kMusicVolumeSlider, 0, 100, FractionPosition(config.musicVolume));
-    SetSlider(dialog, kSoundVolumeSlider, 0, 100, FractionPosition(config.soundVolume));
-    SetSlider(dialog, kBubbleColumnSlider, 0, 100, BubbleColumnPosition(config.bubbleColumn));
+    SetSlider(dialog, kMusicVolumeSlider, kSliderMin, kSliderMax,
+              FractionPosition(config.musicVolume, kSliderMin));
+    SetSlider(dialog, kSoundVolumeSlider, kSliderMin, kSliderMax,
+              FractionPosition(config.soundVolume, kSliderMin));
+    SetSlider(dialog, kBubbleColumnSlider, kSliderMin, kSliderMax, BubbleColumnPosition(config.bubbleColumn));
 
     SetScrollRange(GetDlgItem(dialog, kFishScroll), SB_CTL, 0, state.firstFishRowMax, TRUE);
     SetScrollRange(GetDlgItem(dialog, kSceneScroll), SB_CTL, 0, state.sceneShownMax, TRUE);

@@ -117,6 +117,28 @@ TEST_F(SettingsDialogTest, OpensWithEveryControlFromTheConfiguration)
     });
 }
 
+TEST_F(SettingsDialogTest, ValuesBeyondTheirScalesShowAtTheNearEnd)
+{
+    // A config.cfg edited by hand can hold any float; the sliders show the end the value lies beyond.
+    WriteConfig(0, [](Configuration& c) {
+        c.colourPeriod = 1.0e12f;
+        c.brightness = -1.0e10f;
+        c.bubbleColumn = 1.0e10f;
+        c.soundVolume = 3.0e9f;
+        c.musicVolume = -3.0e9f;
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [](Dialog& d) {
+        EXPECT_EQ(d.Control(1047).position, 100);
+        EXPECT_EQ(d.Control(1048).position, -100);
+        EXPECT_EQ(d.Control(1077).position, 100);
+        EXPECT_EQ(d.Control(1071).position, 100);
+        EXPECT_EQ(d.Control(1070).position, 0);
+        d.Click(2);
+    });
+}
+
 TEST_F(SettingsDialogTest, SlidersSetTheirValuesByTheirScales)
 {
     struct Case {
