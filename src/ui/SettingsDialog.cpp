@@ -14,6 +14,7 @@
 #include "host/SaverMode.h"
 #include "log/TraceLog.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Monitors.h"
 #include "platform/Painter.h"
 #include "platform/System.h"
@@ -102,6 +103,18 @@ Colour FromColorRef(COLORREF c)
 HBITMAP LoadPicture(const std::string& path)
 {
     return static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+// A fish kind or scene name of config.cfg that climbs out of data/fish or data/akw names no content: the
+// application loads nothing of it, and the dialog neither shows its picture nor loads its fish.
+bool IsContentFolderName(const std::string& name)
+{
+    return !name.empty() && IsConfinedPath(name);
+}
+
+HBITMAP LoadContentPicture(const char* folder, const std::string& name, const char* file)
+{
+    return IsContentFolderName(name) ? LoadPicture(std::string(folder) + name + file) : nullptr;
 }
 
 void SetPicture(HWND dialog, int id, HBITMAP picture)
@@ -223,7 +236,11 @@ void AddFish(HWND dialog, SettingsDialogState& state, int row)
     FishList& fish = state.app->Fish();
     if (static_cast<int>(fish.size()) >= config.fishCount) {
         auto added = std::make_unique<CFish>();
-        added->Load("data/fish/" + entry.name);
+        if (IsContentFolderName(entry.name)) {
+            added->Load("data/fish/" + entry.name);
+        } else {
+            g_screenSaverLog.Printf("Refused fish kind folder \"%s\"", entry.name.c_str());
+        }
         fish.resize(static_cast<std::size_t>(config.fishCount));
         fish.push_back(std::move(added));
         RefreshTextures(state);
@@ -415,10 +432,10 @@ void OpenDialog(HWND dialog, SettingsDialogState& state)
                        reinterpret_cast<LPARAM>(config.soundName.c_str()));
 
     for (FishKind& kind : config.fishKindList) {
-        kind.picture = LoadPicture("data/fish/" + kind.name + "/fish.bmp");
+        kind.picture = LoadContentPicture("data/fish/", kind.name, "/fish.bmp");
     }
     for (SceneEntry& scene : config.sceneList) {
-        scene.picture = LoadPicture("data/akw/" + scene.name + "/mini.bmp");
+        scene.picture = LoadContentPicture("data/akw/", scene.name, "/mini.bmp");
     }
     state.background = LoadPicture("data/ss/tlo.bmp");
     // A build without a web address has nothing for its button to open.

@@ -64,6 +64,13 @@ protected:
         return ShowSettingsDialog(nullptr, app);
     }
 
+    // A 1 x 1 BMP, as fish.bmp or mini.bmp.
+    static std::string OnePixelBmp()
+    {
+        return std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30) +
+               std::string(24, '\0') + std::string("\x10\x20\x30\0", 4);
+    }
+
     static std::vector<std::string> CountTexts(Dialog& d)
     {
         std::vector<std::string> texts;
@@ -283,12 +290,35 @@ TEST_F(SettingsDialogTest, ColourButtonsLockAndBubbleModesChangeTheConfiguration
     EXPECT_EQ(asked[1].initial, RGB(0, 0, 255));
 }
 
+TEST_F(SettingsDialogTest, NamesThatClimbOutOfTheContentFoldersShowNoPicture)
+{
+    for (const char* folder : {"fish/Nemo", "outside", "akw/Reef", "x"}) {
+        std::filesystem::create_directories(program / "data" / folder);
+    }
+    Write(program / "data" / "fish" / "Nemo" / "fish.bmp", OnePixelBmp());
+    Write(program / "data" / "outside" / "fish.bmp", OnePixelBmp());
+    Write(program / "data" / "akw" / "Reef" / "mini.bmp", OnePixelBmp());
+    Write(program / "data" / "x" / "mini.bmp", OnePixelBmp());
+    WriteConfig(0, [](Configuration& c) {
+        c.fishKindList = {FishKind{"Nemo"}, FishKind{"../outside"}};
+        c.sceneList = {SceneEntry{"Reef"}, SceneEntry{"../x"}};
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [](Dialog& d) {
+        EXPECT_NE(d.Control(1023).image, nullptr);
+        EXPECT_EQ(d.Control(1026).image, nullptr) << "data/fish/../outside is no fish kind";
+        EXPECT_NE(d.Control(1060).image, nullptr);
+        d.Scroll(1059, SB_LINEDOWN);
+        EXPECT_EQ(d.Control(1060).image, nullptr) << "data/akw/../x is no scene";
+        d.Click(2);
+    });
+}
+
 TEST_F(SettingsDialogTest, InstalledKindAndSceneShowAtOnceWithTheirPictures)
 {
     // Archives that are no ZIP files still add their names; the pictures are on disk already.
-    const std::string bmp =
-        std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30) +
-        std::string(24, '\0') + std::string("\x10\x20\x30\0", 4);
+    const std::string bmp = OnePixelBmp();
     std::filesystem::create_directories(program / "data" / "fish" / "Guppy");
     std::filesystem::create_directories(program / "data" / "akw" / "Lagoon");
     Write(program / "data" / "fish" / "Guppy" / "fish.bmp", bmp);

@@ -1,6 +1,6 @@
 // The settings dialog with its live preview on a headless device and the ambient sound on SDL's disk driver:
-// the timer draws preview frames, fish added there get fish objects, and choosing a sound plays it even with
-// the sound switched off.
+// the timer draws preview frames, fish added there get fish objects (loaded only from folders inside
+// data/fish), and choosing a sound plays it even with the sound switched off.
 #include <chrono>
 #include <thread>
 
@@ -62,6 +62,7 @@ TEST_F(SettingsPreviewTest, TimerDrawsThePreviewAndAChosenSoundPlaysWithSoundOff
     config.soundOn = false;
     config.soundName = "Sound1";
     config.fishKindList.push_back(FishKind{"none"});
+    config.fishKindList.push_back(FishKind{"../../outside"});
     config.fishKinds.fill(-1);
     ASSERT_TRUE(config.SaveConfigFile("config.cfg"));
 
@@ -75,9 +76,14 @@ TEST_F(SettingsPreviewTest, TimerDrawsThePreviewAndAChosenSoundPlaysWithSoundOff
         EXPECT_GT(app.CausticClock(), 0.0f) << "the second frame advanced by the time between the ticks";
 
         d.Click(1023);
-        EXPECT_EQ(app.Fish().size(), 1u);
+        ASSERT_EQ(app.Fish().size(), 1u);
+        EXPECT_EQ(app.Fish()[0]->base, "data/fish/none/fish");
         d.Click(1022);
         EXPECT_TRUE(app.Fish().empty());
+        d.Click(1026);
+        ASSERT_EQ(app.Fish().size(), 1u);
+        EXPECT_EQ(app.Fish()[0]->base, "") << "a kind that climbs out of data/fish is not loaded";
+        d.Click(1025);
 
         EXPECT_EQ(app.LoopingSound(), nullptr);
         d.Select(1072, 1);
