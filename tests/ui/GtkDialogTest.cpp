@@ -9,6 +9,7 @@
 #include "platform/gtk/GtkDialogs.h"
 #include "platform/x11/XTestInput.h"
 #include "res/DialogTemplates.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +165,7 @@ class GtkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr) {
-            if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
-                FAIL() << "needs an X server";
-            }
-            GTEST_SKIP() << "needs an X server";
-        }
+        AQ_REQUIRE_X_SERVER();
         g_script = &script;
     }
     void TearDown() override { g_script = nullptr; }
