@@ -5,11 +5,13 @@
 #include "platform/Files.h"
 #include "platform/Painter.h"
 #include "platform/fakedialog/FakeDialogs.h"
+#include "support/TestEnvironment.h"
 #include "ui/ChooseFile.h"
 #include "ui/ContentInstaller.h"
 #include "ui/InstallContent.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
@@ -353,18 +355,41 @@ TEST_F(ArchiveInstallTest, ShippedExamplesInstallWholeWithTheirPictures)
 
 TEST_F(ArchiveInstallTest, ReadOnlyProgramFolderInstallsIntoTheUserFolder)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     const fs::path archive = Guppy();
     const fs::path user = root / "user";
+    fs::create_directories(user);
     setenv("XDG_DATA_HOME", user.c_str(), 1);
-    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     ClearPathCache();
-    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+        EXPECT_TRUE(FileExists("data/fish/Guppy/guppy.ob3")) << "found through the overlay";
+    } else {
+        // Root writes into read-only folders: the installation runs as the unprivileged user nobody.
+        fs::permissions(user, fs::perms::all);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            const bool listed = InstallArchive(ContentKind::Fish, archive.string(), config) &&
+                                config.fishKindList.size() == 1;
+            ::_exit(listed && FileExists("data/fish/Guppy/guppy.ob3") ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) {
+            AQ_SKIP_WITHOUT("a user without write access to the program folder (setuid as root)");
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "installed, listed and found through the overlay";
+    }
     EXPECT_EQ(Read(user / "aquarium" / "data" / "fish" / "Guppy" / "guppy.ob3"), "skeleton");
     EXPECT_TRUE(fs::exists(user / "aquarium" / "config.cfg"));
-    EXPECT_TRUE(FileExists("data/fish/Guppy/guppy.ob3")) << "found through the overlay";
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Guppy"));
+    EXPECT_FALSE(fs::exists(program / "config.cfg"));
     unsetenv("XDG_DATA_HOME");
 }
 
