@@ -308,6 +308,45 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
     }
 }
 
+TEST_F(GtkDialogTest, MouseWheelStepsASliderByALine)
+{
+    script.init = [](HWND dialog) {
+        SendDlgItemMessage(dialog, 1070, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+        SendDlgItemMessage(dialog, 1070, TBM_SETPOS, TRUE, 50);
+    };
+    const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
+    const RECT slider = DialogUnitsToPixels(159, 152, 57, 15);
+    int ticks = 0;
+    script.steps = {
+        [&](HWND) {
+            if (++ticks < 3) {
+                return false; // the dialog reaches the screen
+            }
+            for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
+                if (w.mapped && w.width == client.right && w.height == client.bottom) {
+                    SynthesizePointerMove(w.x + (slider.left + slider.right) / 2,
+                                          w.y + (slider.top + slider.bottom) / 2);
+                    SynthesizeButton(5, true);
+                    SynthesizeButton(5, false);
+                    return true;
+                }
+            }
+            ADD_FAILURE() << "the dialog's window is not on the screen";
+            return true;
+        },
+        WaitFor([&] { return !script.hscrolls.empty(); }),
+        [&](HWND dialog) {
+            const WORD code = LOWORD(script.hscrolls.front());
+            EXPECT_TRUE(code == TB_LINEUP || code == TB_LINEDOWN)
+                << "not tracking that nothing ends: " << code;
+            EXPECT_EQ(SendDlgItemMessage(dialog, 1070, TBM_GETPOS, 0, 0), code == TB_LINEDOWN ? 51 : 49);
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(107), IDCANCEL);
+}
+
 TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
 {
     script.init = [](HWND dialog) { SetDlgItemText(dialog, 1038, "无可用预览"); };

@@ -168,6 +168,16 @@ WORD CodeOf(GtkScrollType scroll)
     }
 }
 
+bool FromMouseWheel()
+{
+    GdkEvent* event = gtk_get_current_event();
+    const bool wheel = event != nullptr && event->type == GDK_SCROLL;
+    if (event != nullptr) {
+        gdk_event_free(event);
+    }
+    return wheel;
+}
+
 // Every change the user makes on a slider or scroll bar goes to the core, which moves a track bar itself and
 // leaves a scroll bar to the procedure; GTK never moves the widget on its own.
 gboolean OnChangeValue(GtkRange*, GtkScrollType scroll, gdouble value, Binding* b)
@@ -178,7 +188,16 @@ gboolean OnChangeValue(GtkRange*, GtkScrollType scroll, gdouble value, Binding* 
     ControlState& c = StateOf(b);
     const int position =
         std::clamp(static_cast<int>(std::lround(value)), c.minimum, std::max(c.minimum, c.maximum));
-    const WORD code = CodeOf(scroll);
+    WORD code = CodeOf(scroll);
+    // GTK reports a turn of the mouse wheel as a jump. Taken as thumb tracking, no button release would ever
+    // end it (a track bar would show a position its procedure never applied); it is a line step instead, in
+    // the direction GTK chose.
+    if (code == SB_THUMBTRACK && FromMouseWheel()) {
+        if (position == c.position) {
+            return TRUE;
+        }
+        code = position > c.position ? SB_LINEDOWN : SB_LINEUP;
+    }
     Dialog& dialog = b->view->Owner();
     if (code == SB_THUMBTRACK) {
         if (!b->tracking || position != b->trackedPosition) {
