@@ -3,6 +3,7 @@
 #include "host/SaverHost.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -170,7 +171,11 @@ HRESULT SaverHost::BuildDeviceLists()
     for (UINT ordinal = 0; ordinal < count; ++ordinal) {
         std::unique_ptr<AdapterInfo>& slot = adapters_[ordinal];
         if (!slot) {
-            slot = std::make_unique<AdapterInfo>();
+            slot.reset(new (std::nothrow) AdapterInfo());
+            if (!slot) {
+                adapterCount_ = static_cast<int>(ordinal);
+                return E_OUTOFMEMORY;
+            }
         }
         AdapterInfo& adapter = *slot;
         direct3d_->GetAdapterIdentifier(ordinal, 0, &adapter.identifier);

@@ -3,7 +3,28 @@
 // made to fail, so the tests need no GL: the adapter source records every creation asked for.
 #include "HostFixture.h"
 
+#include <new>
 #include <string>
+
+namespace {
+
+// While set, every allocation of an adapter record that may fail does.
+bool g_failAdapterRecords = false;
+
+} // namespace
+
+// The test program's own allocation without exceptions, so an adapter record can be refused.
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+{
+    if (g_failAdapterRecords && size == sizeof(AdapterInfo)) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -270,6 +291,21 @@ TEST_F(DeviceSelectionTest, ConfigureShowsNoCompatibleDeviceInsteadOfTheDialog)
     EXPECT_EQ(host.Take(), std::vector<std::string>{}); // neither settings nor dialog
     EXPECT_EQ(host.Direct3D(), nullptr);
     EXPECT_EQ(host.AdapterCount(), 0);
+}
+
+TEST_F(DeviceSelectionTest, AnAdapterRecordThatCannotBeMadeIsOutOfMemory)
+{
+    AddScreen(RECT{0, 0, 1024, 768}, UsualModes());
+    TestHost& host = MakeHost(SaverMode::Configure);
+    g_failAdapterRecords = true;
+    host.Setup(nullptr);
+    g_failAdapterRecords = false;
+    EXPECT_EQ(host.ErrorCode(), E_OUTOFMEMORY);
+    EXPECT_EQ(host.AdapterCount(), 0);
+    EXPECT_EQ(host.Take(), std::vector<std::string>{}); // no settings are read
+    host.Run();
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "内存不足。");
 }
 
 TEST_F(DeviceSelectionTest, ErrorTextsComeFromTheStringTable)
