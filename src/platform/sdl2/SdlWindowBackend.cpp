@@ -10,13 +10,46 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Once a window's GL visual has made the GL library map its driver, the driver stays mapped for the rest of
+// the process. SDL unloads it with its last GL window and when video stops, so every saver window after the
+// settings dialog, and every window of a restarted pass, would map the whole driver again and set it up
+// anew; and the driver's one-time allocations, reachable only from its own data, would count as leaks once
+// that data is gone.
+void KeepGlDriverMapped()
+{
+    static bool kept = false;
+    if (kept) {
+        return;
+    }
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) {
+        // The handle is never closed: RTLD_NODELETE keeps the mapping past every other close as well.
+        if (dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr) {
+            kept = true;
+        }
+    }
+}
 
 WPARAM VirtualKey(SDL_Keycode key)
 {
@@ -198,6 +231,7 @@ public:
             }
             SetIcon(w.window, spec);
         }
+        KeepGlDriverMapped();
         const std::uint64_t id = SDL_GetWindowID(w.window);
         windows_[id] = w;
         return id;
