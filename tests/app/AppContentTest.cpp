@@ -2,10 +2,12 @@
 // device resets rebuild it without growing, that frames move the aquarium, and the on-screen tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "RecordingDevice.h"
 #include "app/AquariumApp.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
@@ -281,6 +283,146 @@ TEST_F(AppContentTest, WithoutLayersEveryFishIsDrawnAfterTheBackground)
         lit += (p & 0x00FFFFFF) != 0 ? 1 : 0;
     }
     EXPECT_GT(lit, 100) << "the fish are drawn on the empty scene";
+}
+
+} // namespace
+
+namespace {
+
+// The same application drawing through a device that logs the frame's calls.
+class FrameOrderTest : public AppContentTest {
+protected:
+    using Kind = RecordingDevice::Kind;
+    static constexpr DWORD kPlaneFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+
+    void SetUp() override
+    {
+        AppContentTest::SetUp();
+        if (device_ == nullptr) {
+            return;
+        }
+        recorder_ = std::make_unique<RecordingDevice>(device_);
+        app_->UseDevice(recorder_.get());
+    }
+    void TearDown() override
+    {
+        AppContentTest::TearDown();
+        recorder_.reset();
+    }
+
+    const IDirect3DBaseTexture9* TextureOf(int id) { return app_->TextureSetOf(0).TextureOf(id); }
+
+    // The log positions of the draws that `pick` accepts, in order.
+    template <typename Pick> std::vector<int> Draws(Pick pick) const
+    {
+        std::vector<int> at;
+        for (std::size_t i = 0; i < recorder_->calls.size(); ++i) {
+            const RecordingDevice::Call& c = recorder_->calls[i];
+            if (c.kind == Kind::Draw && pick(c)) {
+                at.push_back(static_cast<int>(i));
+            }
+        }
+        return at;
+    }
+
+    std::unique_ptr<RecordingDevice> recorder_;
+};
+
+TEST_F(FrameOrderTest, WhenBeginSceneFailsTheFrameIsSkippedWithoutEndScene)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    app_->AdvanceFrame();
+    recorder_->calls.clear();
+    recorder_->failBeginScene = true;
+    EXPECT_EQ(S_OK, app_->DrawFrame());
+    int begins = 0;
+    for (const RecordingDevice::Call& c : recorder_->calls) {
+        EXPECT_NE(c.kind, Kind::Draw);
+        EXPECT_NE(c.kind, Kind::EndScene);
+        begins += c.kind == Kind::BeginScene ? 1 : 0;
+    }
+    EXPECT_EQ(begins, 1);
+}
+
+// Bubble mode 1 is the curtain of bubbles in front of the front planes; in the other modes the front planes
+// cover water and bubbles.
+TEST_F(FrameOrderTest, TheBubbleModeOrdersFrontPlanesWaterAndBubbles)
+{
+    for (int mode = 0; mode <= 2; ++mode) {
+        app_->Config().bubbleMode = mode;
+        app_->ReleaseDeviceResources();
+        ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        ASSERT_NE(app_->Water(), nullptr);
+        ASSERT_NE(app_->Bubbles(), nullptr);
+        ASSERT_FALSE(app_->Scene()->planeLists[2].empty()) << "the scene has front planes";
+        for (int frame = 0; frame < 150; ++frame) {
+            app_->AdvanceFrame(); // every emitter has let bubbles go
+        }
+        recorder_->calls.clear();
+        app_->DrawFrame();
+
+        std::vector<const IDirect3DBaseTexture9*> caustics;
+        for (int k = 0; k < AquariumApp::kCausticFrames; ++k) {
+            caustics.push_back(TextureOf(app_->CausticTextureId(k)));
+        }
+        const IDirect3DBaseTexture9* bubble = TextureOf(app_->BubbleTextureId());
+        const std::vector<int> planes = Draws([](const auto& c) { return c.fvf == kPlaneFvf; });
+        const std::vector<int> water = Draws([&](const auto& c) {
+            return c.fvf != kPlaneFvf &&
+                   std::find(caustics.begin(), caustics.end(), c.texture) != caustics.end();
+        });
+        const std::vector<int> bubbles = Draws([&](const auto& c) { return c.texture == bubble; });
+        ASSERT_FALSE(planes.empty());
+        ASSERT_FALSE(water.empty()) << mode;
+        ASSERT_FALSE(bubbles.empty()) << mode;
+        if (mode == 1) {
+            EXPECT_LT(planes.back(), water.front()) << "front planes, then water";
+            EXPECT_LT(water.back(), bubbles.front()) << "then the bubbles";
+        } else {
+            EXPECT_LT(water.back(), bubbles.front()) << mode << ": water, then bubbles";
+            EXPECT_LT(bubbles.back(), planes.back()) << mode << ": then the front planes";
+        }
+    }
+}
+
+TEST_F(FrameOrderTest, ThePointerShowsTheImageOfTheToolLastAndTheMenuButtonsBeforeIt)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    std::vector<const IDirect3DBaseTexture9*> pointers;
+    for (int image = 1; image <= 5; ++image) {
+        pointers.push_back(TextureOf(app_->PointerTextureId(image)));
+    }
+    const ToolState states[] = {ToolState::None,        ToolState::FoodReady,     ToolState::FoodPressed,
+                                ToolState::StrokeReady, ToolState::StrokePressed, ToolState::MenuOpen};
+    for (ToolState state : states) {
+        if (state == ToolState::MenuOpen) {
+            app_->OnRightDown();
+        } else {
+            app_->Menu().ChooseTool(state);
+        }
+        app_->AdvanceFrame();
+        recorder_->calls.clear();
+        app_->DrawFrame();
+        const std::vector<int> shown = Draws([&](const auto& c) {
+            return std::find(pointers.begin(), pointers.end(), c.texture) != pointers.end();
+        });
+        const std::vector<int> all = Draws([](const auto&) { return true; });
+        const int image = static_cast<int>(state) + 1;
+        if (state == ToolState::None) {
+            EXPECT_TRUE(shown.empty()) << "no pointer without a tool";
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << image;
+        EXPECT_EQ(recorder_->calls[static_cast<std::size_t>(shown[0])].texture, pointers[image - 1]) << image;
+        EXPECT_EQ(shown[0], all.back()) << "the pointer is drawn over everything";
+        if (state == ToolState::MenuOpen) {
+            ASSERT_GE(all.size(), 5u);
+            for (int b = 0; b < OverlayMenu::kButtons; ++b) {
+                const auto at = static_cast<std::size_t>(all[all.size() - 5 + static_cast<std::size_t>(b)]);
+                EXPECT_EQ(recorder_->calls[at].texture, TextureOf(app_->ButtonTextureId(b))) << b;
+            }
+        }
+    }
 }
 
 } // namespace
