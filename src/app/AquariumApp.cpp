@@ -130,6 +130,11 @@ void AquariumApp::SetSettingsDialogRunner(SettingsDialogRunner runner)
 
 HRESULT AquariumApp::ShowSettingsDialog()
 {
+    // The dialog edits the playlist, which mp3.cfg otherwise only fills at the first content load: without
+    // a preview there is none, and the dialog would show an empty list whose edits never reach the file.
+    if (!playlistLoaded_) {
+        ReadPlaylist();
+    }
     if (g_settingsDialogRunner != nullptr) {
         g_settingsDialogRunner(MainWindow(), *this);
     }
@@ -302,14 +307,19 @@ void AquariumApp::StartAudio()
     CSoundMenagerFile* sound = sound_->AddFile(soundPath.c_str(), 0);
     loopingSound_ = config_.soundOn ? sound_->Play(sound, true, config_.soundVolume) : nullptr;
 
-    SetCurrentDirectory(installFolder_.c_str());
-    playlist_.Load(kPlaylistFileName);
-    playlistLoaded_ = true;
+    ReadPlaylist();
     music_.Init(MainWindow());
     if (config_.musicOn) {
         music_.PlayNextTrack();
         music_.SetVolume(config_.musicVolume);
     }
+}
+
+void AquariumApp::ReadPlaylist()
+{
+    SetCurrentDirectory(installFolder_.c_str());
+    playlist_.Load(kPlaylistFileName);
+    playlistLoaded_ = true;
 }
 
 HRESULT AquariumApp::ReleaseDeviceResources()

@@ -39,7 +39,8 @@ public:
 
     HRESULT LoadSettings() override;
     // Runs the settings dialog modally over the application window through the runner the program
-    // installed (programs without dialogs install none: then nothing is shown). S_OK.
+    // installed (programs without dialogs install none: then nothing is shown), with the playlist read from
+    // mp3.cfg if no content load has read it yet. S_OK.
     HRESULT ShowSettingsDialog() override;
     using SettingsDialogRunner = void (*)(HWND parent, AquariumApp& app);
     static void SetSettingsDialogRunner(SettingsDialogRunner runner);
@@ -126,6 +127,9 @@ private:
     HRESULT CreateScreenFont();
     void ReleaseScreenFont(TextureSet& set);
     void StartAudio();
+    // Fills the playlist from mp3.cfg in the installation folder; from then on the object writes it back
+    // when it ends.
+    void ReadPlaylist();
 
     int programVersion_ = 1;
     std::string installFolder_;
