@@ -82,7 +82,8 @@ public:
     void OnLeftUp();
     // 0 sprinkle food, 1 stroke, 2 options (restart into the settings), 3 switch off; others do nothing.
     void DoMenuAction(int index);
-    void DrawOverlay();
+    // The light rays (moved on by dt seconds), the menu and the pointer.
+    void DrawOverlay(float dt);
     void DrawMenu();
     void DrawWater();
     void DrawBubbles();
@@ -146,6 +147,9 @@ private:
     std::unique_ptr<BubbleSystem> bubbles_;
     FishList fish_;
     float causticClock_ = 0.0f;
+    // What the flakes and light rays, which move as they are drawn, still have to move by in this frame
+    // step: its time after AdvanceFrame, 0 once a screen has drawn them.
+    float drawMotion_ = 0.0f;
     ColourCycle cycle_;
     LightRayShapes rayShapes_;
     OverlayMenu menu_;

@@ -81,6 +81,10 @@ HRESULT AquariumApp::DrawFrame()
     if (FAILED(device->BeginScene())) {
         return S_OK;
     }
+    // The host draws every screen after one frame update: only the first screen drawn moves the flakes
+    // and the light rays, so they keep their speed and every screen shows them in the same place.
+    const float motion = drawMotion_;
+    drawMotion_ = 0.0f;
     for (DWORD sampler = 0; sampler < 2; ++sampler) {
         device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
@@ -130,7 +134,7 @@ HRESULT AquariumApp::DrawFrame()
     }
 
     currentSet_->Bind(1, 0);
-    TheFoodStore().AnimateAndDraw(FrameTime());
+    TheFoodStore().AnimateAndDraw(motion);
 
     if (config_.bubbleMode == 1) {
         SetBlendFactors(device);
@@ -154,7 +158,7 @@ HRESULT AquariumApp::DrawFrame()
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 
-    DrawOverlay();
+    DrawOverlay(motion);
     // The settings' switch, or the screensaver protocol's -fps.
     if ((config_.showFrameRate || ShowFrameRate()) && currentSet_->font != nullptr) {
         currentSet_->font->DrawString(2.0f, 40.0f, 0xFFFFFF00, FrameText(), 0);

@@ -17,6 +17,7 @@ LightColour ToLight(const Colour& c)
 HRESULT AquariumApp::AdvanceFrame()
 {
     const float dt = FrameTime();
+    drawMotion_ = dt;
     SeparatePairs(fish_);
     for (const std::unique_ptr<CFish>& fish : fish_) {
         fish->Update(dt);

@@ -157,7 +157,7 @@ void AquariumApp::DrawMenu()
     }
 }
 
-void AquariumApp::DrawOverlay()
+void AquariumApp::DrawOverlay(float dt)
 {
     IDirect3DDevice9* device = g_globals.device;
     const float x = menu_.PointerX();
@@ -170,7 +170,7 @@ void AquariumApp::DrawOverlay()
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    DrawLightRays(device, lightRayId_, cycle_.Colour(), FrameTime(), rayShapes_);
+    DrawLightRays(device, lightRayId_, cycle_.Colour(), dt, rayShapes_);
 
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

@@ -171,6 +171,27 @@ TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
     EXPECT_GT(DifferingPixels(first, second), 100) << "fish, water and bubbles move";
 }
 
+// The host advances once per frame step and then draws every screen: the flakes and light rays, which move
+// as they are drawn, move once per step however many screens there are.
+TEST_F(AppContentTest, FlakesAndLightRaysMoveOncePerFrameStepOnAnyNumberOfScreens)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    app_->AdvanceFrame();
+    app_->DrawFrame();    // places the rays
+    app_->Fish().clear(); // nothing eats the flakes
+    app_->Menu().ChooseTool(ToolState::FoodReady);
+    app_->OnLeftDown();
+    ASSERT_GT(TheFoodStore().count, 0);
+    const float flake = TheFoodStore().flakes[0].y;
+    const float phase = g_globals.lightRays[0].phase;
+    app_->AdvanceFrame();
+    for (int screen = 0; screen < 3; ++screen) {
+        app_->DrawFrame();
+    }
+    EXPECT_NEAR(TheFoodStore().flakes[0].y, flake - kStep * 0.01f, 1e-6f);
+    EXPECT_NEAR(std::fmod(g_globals.lightRays[0].phase - phase + 2.0f, 2.0f), kStep, 1e-5f);
+}
+
 // config.cfg may hold colours outside 0..1: the ambient light and the light rays' factor hold such a
 // channel at 0 or 255 instead of wrapping it into another colour.
 TEST_F(AppContentTest, LightColoursOutsideTheRangeAreHeldAtItsEnds)
