@@ -570,14 +570,20 @@ void OnScroll(HWND dialog, SettingsDialogState& state, WPARAM wParam, LPARAM lPa
     }
 }
 
-void OnTimer(SettingsDialogState& state)
+void OnTimer(HWND dialog, SettingsDialogState& state)
 {
     AquariumApp& app = *state.app;
     if (!state.previewPaused) {
         app.RenderPreviewFrame();
     }
-    if (app.Config().musicOn && app.Music().State() != 2 && app.TrackList().Count() > 0) {
-        app.Music().PlayFile(app.TrackList().NextTrack());
+    CMusicPlayer& music = app.Music();
+    if (app.Config().musicOn && music.State() != 2 && app.TrackList().Count() > 0) {
+        // A file that could not be rendered leaves the graph used, and every file needs a fresh one: the
+        // next tick tries the next file in a new graph.
+        if (FAILED(music.PlayFile(app.TrackList().NextTrack()))) {
+            music.Close();
+            music.Init(dialog);
+        }
     }
 }
 
@@ -767,7 +773,7 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         if (wParam != kSettingsPreviewTimer) {
             return FALSE;
         }
-        OnTimer(*state);
+        OnTimer(dialog, *state);
         break;
     case WM_PAINT:
         OnPaint(dialog, *state);

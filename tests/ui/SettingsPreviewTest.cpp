@@ -14,6 +14,7 @@
 #include "platform/AdapterSource.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessDevice.h"
+#include "platform/Media.h"
 #include "platform/fakedialog/FakeDialogs.h"
 #include "platform/fakegfx/FakeAdapterSource.h"
 #include "support/TestEnvironment.h"
@@ -97,6 +98,34 @@ TEST_F(SettingsPreviewTest, TimerDrawsThePreviewAndAChosenSoundPlaysWithSoundOff
     });
     EXPECT_EQ(ShowSettingsDialog(nullptr, app), 2);
     EXPECT_EQ(g_globals.device, nullptr) << "the preview device went with the dialog";
+}
+
+TEST_F(SettingsPreviewTest, MusicSwitchedOnPlaysPastAFileThatDoesNotPlay)
+{
+    SetMediaAudioOutput(MediaAudioOutput::Discard);
+    Write(program / "noise.mp3", std::string(4096, 'x'));
+    Write(program / "tone.wav",
+          wav::PcmFile(2, 22050, 16, wav::Pcm16(std::vector<std::int16_t>(44100, 900))));
+    Configuration config;
+    config.musicOn = false;
+    ASSERT_TRUE(config.SaveConfigFile("config.cfg"));
+
+    AquariumApp app;
+    FakeDialogs().WhenOpened(kSettingsDialogId, [&](Dialog& d) {
+        Playlist& tracks = app.TrackList();
+        tracks.Clear();
+        tracks.random = false;
+        tracks.Append((program / "noise.mp3").c_str());
+        tracks.Append((program / "tone.wav").c_str());
+        d.Click(1068); // music on: nothing is rendered yet, so nothing runs
+        for (int tick = 0; tick < 2 && app.Music().State() != 2; ++tick) {
+            SendMessage(d.Handle(), WM_TIMER, kSettingsPreviewTimer, 0);
+        }
+        EXPECT_EQ(app.Music().State(), 2) << "the second tick plays tone.wav in a graph of its own";
+        d.Click(2);
+    });
+    ShowSettingsDialog(nullptr, app);
+    SetMediaAudioOutput(MediaAudioOutput::System);
 }
 
 } // namespace
