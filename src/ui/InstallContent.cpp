@@ -22,6 +22,14 @@ bool UsableName(const std::string& name)
            name.find_first_of("\\/") == std::string::npos;
 }
 
+// config.cfg writes a space of a name as '_' and reads the name back so, so content named with spaces is
+// installed under the name it will be read back as.
+std::string StoredName(std::string name)
+{
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 HBITMAP LoadPicture(const char* format, const std::string& name)
 {
     char path[600];
@@ -34,7 +42,8 @@ HBITMAP LoadPicture(const char* format, const std::string& name)
 bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config)
 {
     MakeProgramFolderCurrent();
-    const std::string name = BaseName(archive);
+    const std::string archiveName = BaseName(archive);
+    const std::string name = StoredName(archiveName);
     if (!UsableName(name)) {
         return false;
     }
@@ -51,6 +60,11 @@ bool InstallArchive(ContentKind kind, const std::string& archive, Configuration&
         installer.ExtractArchive(archive, fish ? "data\\fish" : "data\\akw");
     }
     MakeProgramFolderCurrent();
+    if (name != archiveName) {
+        // The archive's folder takes the stored name; a folder of that name already there is kept as it is.
+        const std::string folder = fish ? "data/fish/" : "data/akw/";
+        MoveFileEx((folder + archiveName).c_str(), (folder + name).c_str(), 0);
+    }
     if (fish) {
         FishKind added;
         added.name = name;

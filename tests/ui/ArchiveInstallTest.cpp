@@ -198,6 +198,29 @@ TEST_F(ArchiveInstallTest, InstallingTheSameNameAgainDoesNothing)
     EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "guppy.ob3"), "edited") << "not unpacked again";
 }
 
+TEST_F(ArchiveInstallTest, NamesWithSpacesAreInstalledAsConfigCfgReadsThemBack)
+{
+    const fs::path fish =
+        Archive("Blue Tang.fish", {{"Blue Tang/", "", true}, {"Blue Tang/tang.ob3", "bones"}});
+    const fs::path scene =
+        Archive("Deep Reef.scene", {{"Deep Reef/", "", true}, {"Deep Reef/scene.akw", "s"}});
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, fish.string(), config));
+    ASSERT_TRUE(InstallArchive(ContentKind::Scene, scene.string(), config));
+    EXPECT_EQ(config.fishKindList.at(0).name, "Blue_Tang");
+    EXPECT_EQ(config.sceneList.at(0).name, "Deep_Reef");
+    EXPECT_EQ(Read(program / "data" / "fish" / "Blue_Tang" / "tang.ob3"), "bones");
+    EXPECT_EQ(Read(program / "data" / "akw" / "Deep_Reef" / "scene.akw"), "s");
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Blue Tang"));
+
+    // After a restart the names still lead to the folders, and installing again finds them installed.
+    Configuration reloaded;
+    reloaded.LoadConfigFile("config.cfg");
+    ASSERT_EQ(reloaded.fishKindList.size(), 1u);
+    EXPECT_EQ(reloaded.fishKindList[0].name, "Blue_Tang");
+    EXPECT_EQ(reloaded.sceneList.at(0).name, "Deep_Reef");
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, fish.string(), reloaded));
+}
+
 TEST_F(ArchiveInstallTest, SceneWithItsPictureGoesToTheSceneFolder)
 {
     // A 1 x 1 BMP as mini.bmp: the new scene shows its picture at once.
