@@ -80,5 +80,6 @@ int CompareModes(const DisplayModeInfo& a, const DisplayModeInfo& b);
 bool Is32BitFormat(D3DFORMAT format);
 
 // Moves type.selectedMode to a smaller mode after a failed creation: the same size in 16 bits for a 32-bit
-// mode, else the largest smaller mode, a 32-bit one winning over any 16-bit one. False when none is left.
+// mode; else, of the smaller modes in list order, each one larger than the choice so far replaces it, and a
+// 32-bit one also replaces a 16-bit choice even when it is smaller. False when none is left.
 bool ChooseFallbackMode(DeviceTypeInfo& type);
