@@ -53,7 +53,8 @@ INT_PTR PlaylistDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         std::string path;
         if (ChooseFile("Select miusic", "", "mp3", path, true, dialog)) {
             playlist->Append(path.c_str());
-            rows.InsertRowAtTop(path.c_str());
+            // The row shows the entry as the list keeps it (a long path cut), so Delete finds it again.
+            rows.InsertRowAtTop(playlist->Entries().back().c_str());
         }
         return TRUE;
     }

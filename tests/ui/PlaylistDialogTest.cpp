@@ -85,6 +85,24 @@ TEST_F(PlaylistDialogTest, DeleteRemovesTheMarkedRowsFirstMatchingEntry)
     });
 }
 
+TEST_F(PlaylistDialogTest, LongPathDeletedByItsRowLeavesThePlaylist)
+{
+    // 300 bytes whose 255th byte falls inside a three-byte character: the playlist keeps its first 255.
+    const std::string path =
+        "/music/" + std::string(246, 'a') + "\xe9\xb1\xbc" + std::string(44, 'b') + ".mp3";
+    Playlist playlist = Make({}, false);
+    FakeDialogs().fileAnswers.push_back(std::vector<std::string>{path});
+    Run(playlist, [&](Dialog& d) {
+        d.Click(1087);
+        ASSERT_EQ(playlist.Count(), 1);
+        EXPECT_EQ(d.Control(1085).rows, (Rows{playlist.Entries()[0]})) << "the row shows what the list holds";
+        d.Select(1085, 0);
+        d.Click(1086);
+        EXPECT_EQ(playlist.Count(), 0);
+        d.PressEnter();
+    });
+}
+
 TEST_F(PlaylistDialogTest, CloseBoxKeepsTheRandomFlagOkStoresIt)
 {
     Playlist playlist = Make({"A", "B"}, true);
