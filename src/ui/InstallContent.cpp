@@ -16,10 +16,12 @@ void MakeProgramFolderCurrent()
     SetCurrentDirectory(ProgramFolder().c_str());
 }
 
+// A name that can be a folder below data\fish or data\akw and comes back from config.cfg as one token: its
+// text form splits at TABs and line ends.
 bool UsableName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
-           name.find_first_of("\\/") == std::string::npos;
+           name.find_first_of("\\/\t\n\r\v\f") == std::string::npos;
 }
 
 // config.cfg writes a space of a name as '_' and reads the name back so, so content named with spaces is

@@ -13,11 +13,11 @@ enum class ContentKind { Fish, Scene };
 
 // The whole flow for `kind`, with the dialog as the file chooser's owner. The name is the archive's base
 // name with spaces turned into '_', as config.cfg keeps names; the unpacked folder is renamed to it. Returns
-// true when a new entry
-// was appended to config.fishKindList (a FishKind with count 0) or config.sceneList; the caller then shows
-// the grown list (scroll bar ranges, rows, the scene picture). False when the user picked nothing, or the
-// name is installed already or cannot name a folder ("", ".", "..", longer than 255 bytes). The program
-// folder is the current directory afterwards.
+// true when a new entry was appended to config.fishKindList (a FishKind with count 0) or config.sceneList;
+// the caller then shows the grown list (scroll bar ranges, rows, the scene picture). False when the user
+// picked nothing, or the name is installed already or cannot name a folder ("", ".", "..", longer than 255
+// bytes, a TAB or line end in it, which config.cfg would split). The program folder is the current
+// directory afterwards.
 bool InstallContent(ContentKind kind, HWND dialog, Configuration& config);
 inline bool InstallFish(HWND dialog, Configuration& config)
 {

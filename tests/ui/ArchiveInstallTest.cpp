@@ -219,6 +219,11 @@ TEST_F(ArchiveInstallTest, NamesWithSpacesAreInstalledAsConfigCfgReadsThemBack)
     EXPECT_EQ(reloaded.fishKindList[0].name, "Blue_Tang");
     EXPECT_EQ(reloaded.sceneList.at(0).name, "Deep_Reef");
     EXPECT_FALSE(InstallArchive(ContentKind::Fish, fish.string(), reloaded));
+
+    std::ofstream(root / "archives" / "Two\tWords.fish") << "not a zip";
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, (root / "archives" / "Two\tWords.fish").string(), config))
+        << "config.cfg would split the name at its TAB";
+    EXPECT_EQ(config.fishKindList.size(), 1u);
 }
 
 TEST_F(ArchiveInstallTest, SceneWithItsPictureGoesToTheSceneFolder)
