@@ -78,3 +78,15 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 void InstallQuitSignalHandlers();
 // True once for every quit signal noted since the last call.
 bool TakeQuitSignal();
+
+// While one of these lives, a quit signal ends the process at once with status 0, and one noted but not yet
+// acted on when it begins ends the process there. A message box shown by the presenter waits in its own loop,
+// where no message queue asks for quit signals, so the program would otherwise outlive a SIGTERM for as long
+// as nobody answers the box. Scopes nest; the last one ended restores the noting handler's behaviour.
+class QuitSignalsEndProcess {
+public:
+    QuitSignalsEndProcess();
+    ~QuitSignalsEndProcess();
+    QuitSignalsEndProcess(const QuitSignalsEndProcess&) = delete;
+    QuitSignalsEndProcess& operator=(const QuitSignalsEndProcess&) = delete;
+};

@@ -1,5 +1,6 @@
 // The process's side of the host: its command line joined back into one text, and SIGTERM / SIGINT
-// turning into a normal close of the program's windows.
+// turning into a normal close of the program's windows, or ending the program while a message box waits.
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,6 +58,40 @@ TEST(ProcessTest, QuitSignalsCloseEveryTopLevelWindowOrQuitWithoutWindows)
     ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_FALSE(TakeQuitSignal());
+}
+
+// A box of the presenter that is answered only after a quit signal arrived, or that opens with one already
+// noted: the program must end with 0 there rather than carry on (3) once the box is closed.
+class SignalDuringShowPresenter final : public MessageBoxPresenter {
+public:
+    explicit SignalDuringShowPresenter(bool raiseWhileShown) : raiseWhileShown_(raiseWhileShown) {}
+    void Show(const std::string& /*text*/, const std::string& /*caption*/, MessageBoxIcon /*icon*/) override
+    {
+        if (raiseWhileShown_) {
+            std::raise(SIGTERM);
+        }
+    }
+
+private:
+    bool raiseWhileShown_;
+};
+
+void ShowBoxAroundQuitSignal(bool raiseWhileShown)
+{
+    InstallQuitSignalHandlers();
+    InstallMessageBoxPresenter(std::make_unique<SignalDuringShowPresenter>(raiseWhileShown));
+    if (!raiseWhileShown) {
+        std::raise(SIGINT);
+    }
+    MessageBox(nullptr, "text", "caption", MB_OK | MB_ICONERROR);
+    std::_Exit(3);
+}
+
+TEST(ProcessDeathTest, QuitSignalEndsTheProgramWhileAMessageBoxWaits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShowBoxAroundQuitSignal(true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ShowBoxAroundQuitSignal(false), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

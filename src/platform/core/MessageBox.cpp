@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/PlatformDefaults.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (owner != nullptr && OwnedHandler() != nullptr && OwnedHandler()(owner, body, title, IconOf(type))) {
         return IDOK;
     }
+    const QuitSignalsEndProcess quitEndsTheWait;
     ActiveMessageBoxPresenter().Show(body, title, IconOf(type));
     return IDOK;
 }

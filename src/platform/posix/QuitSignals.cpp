@@ -1,18 +1,26 @@
-// SIGTERM and SIGINT noted by an async-signal-safe handler for the message queue to act on. In a file of its
-// own: the window core needs it, and nothing else of the system services.
+// SIGTERM and SIGINT noted by an async-signal-safe handler for the message queue to act on, or ending the
+// process while a message box waits. In a file of its own: the window core needs it, and nothing else of the
+// system services.
 #include "platform/System.h"
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<int> g_quitSignals{0};
+// Live QuitSignalsEndProcess scopes. The handler notes the signal before it reads this, and a scope counts
+// itself before it reads the noted signals, so a signal arriving as a scope begins is never missed by both.
+std::atomic<int> g_endingScopes{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void NoteQuitSignal(int /*signal*/)
 {
-    g_quitSignals.fetch_add(1, std::memory_order_relaxed);
+    g_quitSignals.fetch_add(1);
+    if (g_endingScopes.load() > 0) {
+        _exit(0);
+    }
 }
 
 } // namespace
@@ -30,4 +38,17 @@ void InstallQuitSignalHandlers()
 bool TakeQuitSignal()
 {
     return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
+}
+
+QuitSignalsEndProcess::QuitSignalsEndProcess()
+{
+    g_endingScopes.fetch_add(1);
+    if (g_quitSignals.load() > 0) {
+        _exit(0);
+    }
+}
+
+QuitSignalsEndProcess::~QuitSignalsEndProcess()
+{
+    g_endingScopes.fetch_sub(1);
 }
