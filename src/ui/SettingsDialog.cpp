@@ -529,10 +529,11 @@ void OnScroll(HWND dialog, SettingsDialogState& state, WPARAM wParam, LPARAM lPa
         }
         return;
     }
-    // A track bar has moved itself by the line or page before it reports, so its position is the one to
-    // apply; moving it again would step twice. Other codes (tracking included) change nothing.
+    // A track bar has moved itself by the line or page, or to its end for Home and End, before it reports,
+    // so its position is the one to apply; moving it again would step twice. Other codes (tracking
+    // included) change nothing.
     if (code != TB_LINEUP && code != TB_LINEDOWN && code != TB_PAGEUP && code != TB_PAGEDOWN &&
-        code != TB_THUMBPOSITION) {
+        code != TB_TOP && code != TB_BOTTOM && code != TB_THUMBPOSITION) {
         return;
     }
     int applied = static_cast<int>(SendMessage(control, TBM_GETPOS, 0, 0));

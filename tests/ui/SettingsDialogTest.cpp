@@ -162,6 +162,9 @@ TEST_F(SettingsDialogTest, SlidersSetTheirValuesByTheirScales)
         {1048, TB_THUMBPOSITION, -40, &Configuration::brightness, -0.4f},
         {1070, TB_LINEDOWN, 0, &Configuration::musicVolume, 0.51f},
         {1071, TB_THUMBTRACK, 90, &Configuration::soundVolume, 0.5f}, // tracking applies nothing
+        // Home and End move a slider to its ends itself, as a line or page step does.
+        {1048, TB_TOP, 0, &Configuration::brightness, -1.0f},
+        {1071, TB_BOTTOM, 0, &Configuration::soundVolume, 1.0f},
     };
     WriteConfig(0, [](Configuration& c) {
         c.bubbleMode = 2;
