@@ -11,12 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -551,6 +558,43 @@ TEST_F(DialogManagerTest, PaintedBackgroundAndOwnerDrawnFacesAreKept)
     });
     DeleteObject(picture);
     std::remove(path.c_str());
+}
+
+TEST(DialogBitmapTest, PictureThatIsNoRegularFileOrTooLargeIsNotRead)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("aq_dialog_pictures_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "fish.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody writes to the FIFO: a reader that opens it waits for a writer. The guard plays that writer
+    // after a while, so a reader that waits ends the test with a failure instead of hanging it.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> unblocked{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 300 && !returned; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while (!returned) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                unblocked = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_EQ(LoadImage(nullptr, fifo.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    returned = true;
+    guard.join();
+    EXPECT_FALSE(unblocked) << "the picture's reader waited for a writer";
+
+    // A valid picture followed by 40 MB (a sparse file): larger than any image file that is read.
+    const std::string large = WriteTestBitmap();
+    std::filesystem::resize_file(large, std::uintmax_t{40} << 20);
+    EXPECT_EQ(LoadImage(nullptr, large.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    std::remove(large.c_str());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DialogManagerTest, DeviceWindowFillsTheFrameAndOutlivesDestroy)

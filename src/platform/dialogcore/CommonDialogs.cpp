@@ -131,16 +131,14 @@ HANDLE LoadImage(HINSTANCE /*instance*/, LPCSTR name, UINT type, int width, int 
         width < 0 || height < 0) {
         return nullptr;
     }
-    std::FILE* file = OpenFile(name, "rb");
-    if (file == nullptr) {
+    // Picture names come from content folders: only a regular file within the image size limit is read (a
+    // FIFO there would otherwise hold the dialog's opening for ever).
+    std::vector<char> bytes;
+    int systemError = 0;
+    if (ReadRegularFile(ResolvePath(name, PathAccess::Read), kMaxImageFileBytes, bytes, systemError) !=
+        FileReadError::None) {
         return nullptr;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
     DecodedImage image;
     if (!DecodeImage(bytes.data(), bytes.size(), image) || image.width == 0 || image.height == 0) {
         return nullptr;

@@ -19,9 +19,6 @@
 namespace {
 
 constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002u);
-// The largest image file read: an uncompressed 4096 x 2048 BMP or TGA of 32-bit pixels and its headers, the
-// largest image the decoding budget lets through.
-constexpr std::size_t kMaxImageFileBytes = (std::size_t{4096} * 2048 * 4) + (1u << 20);
 
 UINT NextPowerOfTwo(UINT value)
 {

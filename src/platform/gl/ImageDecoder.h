@@ -31,6 +31,10 @@ struct ImageLimits {
     std::size_t maxPixels = std::size_t{4096} * 2048;
 };
 
+// The largest image file read: an uncompressed 4096 x 2048 BMP or TGA of 32-bit pixels and its headers, the
+// largest image the decoding budget lets through.
+inline constexpr std::size_t kMaxImageFileBytes = (std::size_t{4096} * 2048 * 4) + (1u << 20);
+
 // Decodes an image file held in memory. False for data that is not a whole image of a known format, and for
 // an image beyond `limits` (refused from its header, before anything is decoded).
 bool DecodeImage(const void* data, std::size_t size, DecodedImage& image, const ImageLimits& limits = {});
