@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "ui/ChooseFile.h"
 #include "ui/ContentInstaller.h"
 
@@ -41,7 +42,7 @@ HBITMAP LoadPicture(const char* format, const std::string& name)
 
 } // namespace
 
-bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config)
+bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config, HWND owner)
 {
     MakeProgramFolderCurrent();
     const std::string archiveName = BaseName(archive);
@@ -57,15 +58,26 @@ bool InstallArchive(ContentKind kind, const std::string& archive, Configuration&
     if (installed) {
         return false;
     }
+    ExtractResult extracted;
     {
         ContentInstaller installer;
-        installer.ExtractArchive(archive, fish ? "data\\fish" : "data\\akw");
+        extracted = installer.ExtractArchive(archive, fish ? "data\\fish" : "data\\akw");
     }
     MakeProgramFolderCurrent();
+    const std::string folder = fish ? "data/fish/" : "data/akw/";
     if (name != archiveName) {
         // The archive's folder takes the stored name; a folder of that name already there is kept as it is.
-        const std::string folder = fish ? "data/fish/" : "data/akw/";
         MoveFileEx((folder + archiveName).c_str(), (folder + name).c_str(), 0);
+    }
+    // A name listed without its folder would stand for content that is not there, and would keep the
+    // right archive from being installed later under that name.
+    if (!DirectoryExists((folder + name).c_str())) {
+        const std::string text =
+            !extracted.opened
+                ? "Nothing was installed: " + archive + " is not a ZIP archive that can be read."
+                : name + " was not added: the archive " + archive + " holds no folder " + archiveName + ".";
+        MessageBox(owner, text.c_str(), fish ? "Add Fish" : "Add Scene", MB_ICONERROR);
+        return false;
     }
     if (fish) {
         FishKind added;
@@ -95,5 +107,5 @@ bool InstallContent(ContentKind kind, HWND dialog, Configuration& config)
         MakeProgramFolderCurrent();
         return false;
     }
-    return InstallArchive(kind, path, config);
+    return InstallArchive(kind, path, config, dialog);
 }

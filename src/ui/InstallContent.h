@@ -16,8 +16,9 @@ enum class ContentKind { Fish, Scene };
 // true when a new entry was appended to config.fishKindList (a FishKind with count 0) or config.sceneList;
 // the caller then shows the grown list (scroll bar ranges, rows, the scene picture). False when the user
 // picked nothing, or the name is installed already or cannot name a folder ("", ".", "..", longer than 255
-// bytes, a TAB or line end in it, which config.cfg would split). The program folder is the current
-// directory afterwards.
+// bytes, a TAB or line end in it, which config.cfg would split), and false after an error box (owned by
+// the dialog) when no folder of that name is there after the unpacking (an unreadable archive, or one whose
+// folder is named otherwise). The program folder is the current directory afterwards.
 bool InstallContent(ContentKind kind, HWND dialog, Configuration& config);
 inline bool InstallFish(HWND dialog, Configuration& config)
 {
@@ -28,5 +29,7 @@ inline bool InstallScene(HWND dialog, Configuration& config)
     return InstallContent(ContentKind::Scene, dialog, config);
 }
 
-// The part after the file was picked (steps shared with tests): installs the archive at `archive`.
-bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config);
+// The part after the file was picked (steps shared with tests): installs the archive at `archive`, with
+// `owner` as the owner of an error box.
+bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config,
+                    HWND owner = nullptr);

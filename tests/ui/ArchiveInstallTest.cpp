@@ -4,6 +4,7 @@
 #include "config/Configuration.h"
 #include "platform/Files.h"
 #include "platform/Painter.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/fakedialog/FakeDialogs.h"
 #include "support/TestEnvironment.h"
 #include "ui/ChooseFile.h"
@@ -308,14 +309,42 @@ TEST_F(ArchiveInstallTest, FilesWithoutTheirFolderAreNotWritten)
     EXPECT_EQ(result.skipped, 1);
 }
 
-TEST_F(ArchiveInstallTest, UnreadableArchiveStillAddsTheName)
+TEST_F(ArchiveInstallTest, ArchiveWithoutItsFolderIsReportedAndNotListed)
 {
     {
         std::ofstream(root / "archives" / "Broken.fish") << "not a zip";
     }
-    ASSERT_TRUE(InstallArchive(ContentKind::Fish, (root / "archives" / "Broken.fish").string(), config));
+    struct Case {
+        ContentKind kind;
+        fs::path archive;
+        const char* caption;
+        const char* reason;
+    } cases[] = {
+        {ContentKind::Fish, root / "archives" / "Broken.fish", "Add Fish", "not a ZIP archive"},
+        {ContentKind::Scene, Archive("Reef.scene", {{"Other/", "", true}, {"Other/scene.akw", "s"}}),
+         "Add Scene", "holds no folder Reef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive.string());
+        const std::size_t boxes = FakeMessageBoxes().shown.size();
+        EXPECT_FALSE(InstallArchive(c.kind, c.archive.string(), config, nullptr));
+        EXPECT_TRUE(config.fishKindList.empty());
+        EXPECT_TRUE(config.sceneList.empty());
+        EXPECT_FALSE(fs::exists(program / "config.cfg")) << "nothing to save";
+        ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 1);
+        const auto& box = FakeMessageBoxes().shown.back();
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_NE(box.text.find(c.archive.string()), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+        EXPECT_EQ(box.icon, MessageBoxIcon::Error);
+        EXPECT_EQ(fs::current_path(), program);
+    }
+
+    // Once a readable archive of that name comes, it installs.
+    WriteZip(root / "archives" / "Broken.fish", {{"Broken/", "", true}, {"Broken/fish.ob3", "bones"}});
+    EXPECT_TRUE(InstallArchive(ContentKind::Fish, (root / "archives" / "Broken.fish").string(), config));
     EXPECT_EQ(config.fishKindList.at(0).name, "Broken");
-    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Broken"));
+
     EXPECT_FALSE(InstallArchive(ContentKind::Fish, (root / "archives" / "..fish").string(), config))
         << "a name that cannot be a folder";
 }
