@@ -764,7 +764,9 @@ void DataTextFile::WriteText(int typeCode, const char* text)
     std::replace_if(value.begin(), value.end(), IsSpace, '_');
     std::string line;
     AppendIndentation(line);
-    if (typeCode == kTypeString) {
+    // An identifier's text is a token of its own; an empty one would leave the next record's tag to be read
+    // as its text and that record lost. The empty string reads back the same through every reader.
+    if (typeCode == kTypeString || value.empty()) {
         line += "#STRING  \"";
         line += value;
         line += '"';

@@ -56,7 +56,8 @@ public:
     void WriteString(const char* text);
     void WriteBegin();
     void WriteEnd();
-    // An #IDENTYFIKATOR record, written like WriteString but without quotes in the text form.
+    // An #IDENTYFIKATOR record, written like WriteString but without quotes in the text form (there an empty
+    // identifier is written as an empty #STRING, since it has no token of its own).
     void WriteIdentifier(const char* text);
     // Any record, with its shape given by `typeCode` rather than chosen from n and m: numeric codes take
     // `values` in the binary form's layout (n values for 1-D, n x m for 2-D, one for a scalar), 24 and 25

@@ -524,6 +524,28 @@ TEST_F(DataTextFileFixture, WhiteSpaceInTextStringsBecomesUnderscores)
               std::string::npos);
 }
 
+// An identifier is an unquoted token in the text form, so an empty one (from a binary file being converted)
+// must not let the next record's tag stand in for its text.
+TEST_F(DataTextFileFixture, AnEmptyIdentifierKeepsTheRecordsAfterItInStep)
+{
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        Written(text, [](DataTextFile& out) {
+            const int five = 5;
+            out.WriteIdentifier("");
+            out.WriteInt(&five);
+        });
+        DataTextFile in;
+        ASSERT_EQ(in.Open(path.c_str()), 0);
+        char buffer[256] = "x";
+        EXPECT_STREQ(in.ReadString(buffer), "");
+        int v = 0;
+        in.ReadInt(&v, false, 1);
+        EXPECT_EQ(v, 5);
+        EXPECT_EQ(in.LastType(), kTypeInt + 1);
+    }
+}
+
 TEST_F(DataTextFileFixture, ANumericRecordReadAsAStringGivesItsBytes)
 {
     const int codes[3] = {72, 105, 33};
