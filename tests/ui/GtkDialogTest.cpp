@@ -5,7 +5,9 @@
 #include "platform/D3D9.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessDevice.h"
+#include "platform/Monitors.h"
 #include "platform/Painter.h"
+#include "platform/Window.h"
 #include "platform/gtk/GtkDialogs.h"
 #include "platform/x11/XTestInput.h"
 #include "res/DialogTemplates.h"
@@ -15,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -306,6 +309,47 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
         EXPECT_FALSE(w.mapped && w.width == client.right && w.height == client.bottom)
             << "the dialog's window is still on the screen";
     }
+}
+
+TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)
+{
+    const char* scaleText = std::getenv("GDK_SCALE");
+    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+    RECT placed{};
+    script.init = [&](HWND dialog) {
+        // As the settings dialog places itself: a little left of and above the screen's middle.
+        SetWindowPos(dialog, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2 - 305,
+                     GetSystemMetrics(SM_CYSCREEN) / 2 - 310, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GetWindowRect(dialog, &placed);
+    };
+    const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
+    int ticks = 0;
+    script.steps = {
+        [&](HWND) {
+            if (++ticks < 3) {
+                return false; // the dialog reaches the screen
+            }
+            int screenWidth = 0;
+            int screenHeight = 0;
+            EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
+            bool found = false;
+            for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
+                if (!w.mapped || w.width != client.right * scale || w.height != client.bottom * scale) {
+                    continue;
+                }
+                found = true;
+                // Drawn `scale` times the size the window system gives it, the dialog has its middle where
+                // the window system has it, as far as it stays whole on the screen.
+                const int middle = (placed.left + placed.right) / 2;
+                const int expected = std::clamp(middle - w.width / 2, 0, std::max(0, screenWidth - w.width));
+                EXPECT_NEAR(w.x, expected, 4 * scale);
+            }
+            EXPECT_TRUE(found) << "the dialog's window is not on the screen";
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(107), IDCANCEL);
 }
 
 TEST_F(GtkDialogTest, MouseWheelStepsASliderByALine)

@@ -655,16 +655,19 @@ void GtkDialogView::FrameChanged()
         gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
         return;
     }
-    // The window system counts device pixels, GTK logical ones; the dialog stays whole on its monitor.
+    // The window system counts device pixels, GTK logical ones, and the window system's size of the dialog
+    // is its size in logical pixels: drawn `scale` times larger, the dialog keeps the middle the window
+    // system gives it (a corner kept would push it off the middle by its growth). It stays whole on its
+    // monitor.
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
-    int x = outer.left / scale;
-    int y = outer.top / scale;
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    int x = (outer.left + width / 2) / scale - width / 2;
+    int y = (outer.top + height / 2) / scale - height / 2;
     GdkDisplay* display = gtk_widget_get_display(window_);
     if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) {
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
-        const int width = (outer.right - outer.left);
-        const int height = (outer.bottom - outer.top);
         x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
         y = std::clamp(y, area.y, std::max(area.y, area.y + area.height - height));
     }
