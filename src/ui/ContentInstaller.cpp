@@ -135,7 +135,12 @@ bool ContentInstaller::WriteEntry(const std::string& path, const EntryReader& da
     if (!parent.empty() && !DirectoryExists(parent.c_str())) {
         return false; // files go only into folders the archive (or the disk) provides
     }
-    std::FILE* file = OpenFile(normal.c_str(), "wb");
+    // The data goes to a file beside the target first, so a damaged entry leaves a file it would replace
+    // as it was. Its name is short, so an entry name of any allowed length fits beside it; a leftover of
+    // that name, or a link, is removed rather than written through.
+    const std::string partial = parent.empty() ? std::string(".unpacking") : parent + "\\.unpacking";
+    DeleteFile(partial.c_str());
+    std::FILE* file = OpenFile(partial.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
@@ -156,8 +161,9 @@ bool ContentInstaller::WriteEntry(const std::string& path, const EntryReader& da
         }
     }
     good = std::fclose(file) == 0 && good;
+    good = good && MoveFileEx(partial.c_str(), normal.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!good) {
-        DeleteFile(normal.c_str());
+        DeleteFile(partial.c_str());
     }
     return good;
 }
@@ -218,9 +224,11 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
             ++result.skipped;
             continue;
         }
-        // The entry's size as its header declares it; data that ends early or runs on is damaged.
+        // The entry's size as its header declares it; data that ends early or runs on is damaged, and so is
+        // data whose checksum (checked when the entry is closed at its end) does not match.
         const unsigned long long declared = info.uncompressed_size;
         unsigned long long total = 0;
+        bool closed = false;
         const bool written = WriteEntry(
             target,
             [&](void* buffer, std::size_t size) -> long {
@@ -229,17 +237,17 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
                     return -1;
                 }
                 total += static_cast<unsigned>(n);
-                if (n == 0 && total != declared) {
-                    return -1;
+                if (n == 0) {
+                    closed = true;
+                    return unzCloseCurrentFile(zip) == UNZ_OK && total == declared ? 0 : -1;
                 }
                 return total > declared ? -1 : n;
             },
             false);
-        const bool intact = unzCloseCurrentFile(zip) == UNZ_OK;
-        if (written && !intact) {
-            DeleteFile(WithBackslashes(target).c_str()); // a checksum that does not match
+        if (!closed) {
+            unzCloseCurrentFile(zip);
         }
-        if (written && intact) {
+        if (written) {
             ++result.files;
         } else {
             ++result.skipped;

@@ -32,10 +32,10 @@ public:
     // files, written only into folders that exist. Nothing happens when the archive cannot be opened.
     ExtractResult ExtractArchive(const std::string& archive, const std::string& folder);
 
-    // With `folder`: MakeFolders(path). Otherwise creates or empties the file at `path` (its folders must
-    // exist) and writes what `data` gives; a file whose data turns out damaged is removed again. "/" in
-    // the path becomes "\"; a path starting with "\" gets a "." in front. True when the folders or the
-    // whole file were written.
+    // With `folder`: MakeFolders(path). Otherwise writes what `data` gives as the file at `path` (its
+    // folders must exist), replacing a file there only once the whole data is written: data that turns out
+    // damaged leaves the path as it was. "/" in the path becomes "\"; a path starting with "\" gets a "."
+    // in front. True when the folders or the whole file were written.
     bool WriteEntry(const std::string& path, const EntryReader& data, bool folder);
     // The same for data held in memory.
     bool WriteEntry(const std::string& path, const void* data, std::size_t size, bool folder);

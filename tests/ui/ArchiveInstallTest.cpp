@@ -299,6 +299,25 @@ TEST_F(ArchiveInstallTest, ClaimedSizesCostNoMemoryAndDamagedDataIsNotKept)
     EXPECT_EQ(Read(program / "data" / "fish" / "Big" / "fine.bin"), "fine");
 }
 
+TEST_F(ArchiveInstallTest, DamagedEntryLeavesTheFileItWouldReplace)
+{
+    const fs::path kind = program / "data" / "fish" / "Kept";
+    fs::create_directories(kind);
+    std::ofstream(kind / "fish.ob3") << "installed before";
+    std::ofstream(kind / "fish.om3") << "old mesh";
+    const fs::path archive = Archive("Kept.fish", {{"Kept/", "", true},
+                                                   {"Kept/fish.ob3", "damaged replacement", false, 4},
+                                                   {"Kept/fish.om3", "new mesh"}});
+    ContentInstaller installer;
+    const ExtractResult result = installer.ExtractArchive(archive.string(), "data\\fish");
+    EXPECT_EQ(result.files, 1);
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_EQ(Read(kind / "fish.ob3"), "installed before");
+    EXPECT_EQ(Read(kind / "fish.om3"), "new mesh");
+    EXPECT_EQ(std::distance(fs::directory_iterator(kind), fs::directory_iterator()), 2)
+        << "no file left beside them";
+}
+
 TEST_F(ArchiveInstallTest, FilesWithoutTheirFolderAreNotWritten)
 {
     const fs::path archive = Archive("Loose.fish", {{"Loose/a.txt", "no folder entry"}, {"b.txt", "top"}});
