@@ -35,7 +35,7 @@ HRESULT AquariumApp::AdvanceFrame()
     if (scene_ != nullptr) {
         scene_->UpdatePlanes(dt);
     }
-    causticClock_ += dt;
+    causticClock_ = AdvanceCausticClock(causticClock_, dt);
     if (water_ != nullptr) {
         water_->Update(dt);
     }

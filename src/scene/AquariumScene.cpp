@@ -195,7 +195,8 @@ void AquariumScene::UpdatePlanes(float dt)
                 }
                 continue;
             }
-            plane.time += dt;
+            // Kept within the cycle: a running total in a float stops growing by a frame time after days.
+            plane.time = std::fmod(plane.time + dt, static_cast<float>(kCycleMilliseconds) / 1000.0f);
             const long long ms = static_cast<long long>(plane.time * 1000.0f);
             int frame = static_cast<int>(static_cast<double>(ms % kCycleMilliseconds) *
                                          (1.0 / kCycleMilliseconds) * 101.0);

@@ -72,7 +72,10 @@ void WaterSurface::Create(int columnCount, float width, float depth, float heigh
 
 void WaterSurface::Update(float dt)
 {
-    time += dt;
+    // sin(5 t) repeats every 2 pi / 5 s: the clock stays within that period, so that it still grows by a frame
+    // time after days of running, as a running total in a float would not.
+    constexpr float kRipplePeriod = 2.0f * 3.14159265f / 5.0f;
+    time = std::fmod(time + dt, kRipplePeriod);
     // Both ripples take one of the same 20 phases: ((index mod 20) - 10) x waveNumber.
     std::array<float, kWavePeriodCells> wave;
     for (int m = 0; m < kWavePeriodCells; ++m) {
@@ -109,6 +112,12 @@ void WaterSurface::Draw(IDirect3DDevice9* device)
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
+float AdvanceCausticClock(float causticClock, float dt)
+{
+    constexpr float kCausticCycle = 32.0f / 20.0f;
+    return std::fmod(causticClock + dt, kCausticCycle);
 }
 
 int CausticFrameIndex(float causticClock)

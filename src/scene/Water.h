@@ -51,6 +51,10 @@ public:
 
 // The caustic frame shown after causticClock seconds: truncate(causticClock x 20) mod 32.
 int CausticFrameIndex(float causticClock);
+// The caustic clock `dt` seconds after `causticClock`. The frames repeat every 1.6 s, and the clock is kept
+// within that cycle: a running total in a float stops growing by a frame time after some days (from 2^18 s,
+// about three days, a 1/100 s step no longer changes it), and the caustics would stand still.
+float AdvanceCausticClock(float causticClock, float dt);
 
 // The 32 caustic images in id order: data/ss/caust00.tga .. data/ss/caust31.tga.
 std::string CausticFramePath(int index);

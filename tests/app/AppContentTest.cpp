@@ -160,7 +160,7 @@ TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
             std::abs(now.x - before[i].x) + std::abs(now.y - before[i].y) + std::abs(now.z - before[i].z);
         EXPECT_GT(moved, 0.1f) << "fish " << i << " swims";
     }
-    EXPECT_NEAR(app_->CausticClock(), 60 * kStep, 1e-4f);
+    EXPECT_NEAR(app_->CausticClock(), std::fmod(60 * kStep, 1.6f), 1e-4f);
     EXPECT_EQ(g_globals.lightColour, &app_->Light());
     // The painted layers cover the whole picture: no pixel keeps the cleared black.
     int black = 0;

@@ -186,6 +186,14 @@ TEST_P(AquariumSceneLoadTest, AnimatedPlanesCycleEveryFiveAndAHalfSeconds)
         EXPECT_EQ(plane.vertices[0].y, s.expectedY0) << "at " << s.time;
     }
     EXPECT_EQ(plane.vertices[0].colour, 0xFF7FFF33u);
+
+    // Four days in one step, then 1/100 s steps: the plane still cycles.
+    scene.UpdatePlanes(4.0f * 24.0f * 3600.0f);
+    const float y = plane.vertices[0].y;
+    for (int i = 0; i < 10; ++i) {
+        scene.UpdatePlanes(0.01f);
+    }
+    EXPECT_NE(plane.vertices[0].y, y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AquariumSceneLoadTest, ::testing::Values(true, false),

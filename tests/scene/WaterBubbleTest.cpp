@@ -67,6 +67,22 @@ TEST(WaterSurface, UpdateRipplesHeightsOnly)
     EXPECT_EQ(v.x, x);
 }
 
+// One step of four days stands for four days of frames: the ripples and the caustics still move by
+// 1/100 s steps afterwards.
+constexpr float kFourDays = 4.0f * 24.0f * 3600.0f;
+
+TEST(WaterSurface, RipplesKeepMovingAfterDaysOfRunning)
+{
+    WaterSurface water;
+    water.Create(100, 25, 10, 1.0f, 2.0f, 10.0f, 0.11764706f);
+    water.Update(kFourDays);
+    const float before = water.vertices[3 * 100 + 27].y;
+    for (int i = 0; i < 5; ++i) {
+        water.Update(0.01f);
+    }
+    EXPECT_NE(water.vertices[3 * 100 + 27].y, before);
+}
+
 TEST(WaterSurface, OversizedAndDegenerateGridsStayWithinSixteenBitIndices)
 {
     WaterSurface huge;
@@ -87,6 +103,16 @@ TEST(CausticFrames, TwentyPerSecondOverThirtyTwo)
     EXPECT_EQ(CausticFrameIndex(1.6f), 0);
     EXPECT_EQ(CausticFrameIndex(1.575f), 31);
     EXPECT_EQ(CausticFrameIndex(0.0f), 0);
+    EXPECT_EQ(CausticFrameIndex(AdvanceCausticClock(1.5f, 0.075f)), 31);
+    EXPECT_EQ(CausticFrameIndex(AdvanceCausticClock(1.5f, 0.175f)), 1);
+
+    float clock = AdvanceCausticClock(0.0f, kFourDays);
+    const int first = CausticFrameIndex(clock);
+    for (int i = 0; i < 10; ++i) {
+        clock = AdvanceCausticClock(clock, 0.01f);
+    }
+    EXPECT_NE(CausticFrameIndex(clock), first);
+
     EXPECT_EQ(CausticFramePath(0), "data/ss/caust00.tga");
     EXPECT_EQ(CausticFramePath(31), "data/ss/caust31.tga");
 }
