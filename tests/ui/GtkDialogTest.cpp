@@ -231,6 +231,23 @@ TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
     EXPECT_EQ(Run(117), IDOK);
 }
 
+TEST_F(GtkDialogTest, ClosedDialogsLeaveNoListRowsBehind)
+{
+    const int before = CountListRowStores();
+    script.init = [before](HWND dialog) {
+        EXPECT_EQ(CountListRowStores(), before + 1) << "the playlist's list view";
+        LVITEM item;
+        item.mask = LVIF_TEXT;
+        item.pszText = const_cast<char*>("/music/A.mp3");
+        SendDlgItemMessage(dialog, 1085, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        EndDialog(dialog, IDOK);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Run(117), IDOK);
+    }
+    EXPECT_EQ(CountListRowStores(), before) << "a closed dialog kept its list's rows";
+}
+
 TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
 {
     IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);

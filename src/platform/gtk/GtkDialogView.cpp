@@ -84,6 +84,13 @@ void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int widt
 
 using Binding = GtkDialogView::Binding;
 
+int g_rowStores = 0; // alive, for CountListRowStores
+
+void OnRowStoreFinalized(gpointer, GObject*)
+{
+    --g_rowStores;
+}
+
 ControlState& StateOf(Binding* b)
 {
     return b->view->Owner().Controls()[b->index];
@@ -476,7 +483,11 @@ void GtkDialogView::Build()
             w = gtk_scrolled_window_new(nullptr, nullptr);
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
             b->store = gtk_list_store_new(1, G_TYPE_STRING);
+            ++g_rowStores;
+            g_object_weak_ref(G_OBJECT(b->store), OnRowStoreFinalized, nullptr);
             b->inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(b->store));
+            // The tree view holds the rows from now on and lets them go with itself.
+            g_object_unref(b->store);
             gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(b->inner), c.kind == DialogItemKind::ListView);
             if (c.kind == DialogItemKind::ListBox) {
                 gtk_tree_view_append_column(GTK_TREE_VIEW(b->inner),
@@ -719,6 +730,11 @@ void GtkDialogView::DeviceWindowMade(HWND window)
                      attributes.your_event_mask & ~(KeyPressMask | KeyReleaseMask));
         XFlush(info.info.x11.display);
     }
+}
+
+int CountListRowStores()
+{
+    return g_rowStores;
 }
 
 void GtkDialogView::Show()

@@ -1,4 +1,4 @@
-// Platform-internal parts of the GTK 3 dialog backend shared by its files, and two questions tests of real
+// Platform-internal parts of the GTK 3 dialog backend shared by its files, and the questions tests of real
 // dialogs ask. Include only from src/platform/ and the tests of the GTK dialogs.
 #pragma once
 
@@ -26,3 +26,6 @@ bool RunGtkLoopUntil(const std::function<bool()>& done);
 bool CaptureDialogPixels(HWND dialog, std::vector<std::uint32_t>& pixels, int* width, int* height);
 // The id of the dialog's control that has the keyboard focus; 0 when none.
 int FocusedDialogControl(HWND dialog);
+// How many row stores of list views and list boxes exist now (those of open dialogs, and any a closed one
+// left behind).
+int CountListRowStores();
