@@ -1,7 +1,8 @@
 // Real GTK dialogs under an X server: the playlist dialog opens at its template's size with readable texts
 // and is driven with synthetic keys (Tab, Enter, Space, Escape); the settings dialog's frame carries a
 // graphics device whose frames show inside it, its owner-drawn buttons show their painted faces and its
-// sliders answer the arrow keys. Screenshots land beside the test as PNG files.
+// sliders answer the arrow keys; the display-settings dialogs keep their templates' sizes and switch tabs from
+// the keyboard. Screenshots land beside the test as PNG files.
 #include "platform/D3D9.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessDevice.h"
@@ -326,6 +327,99 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
         EXPECT_FALSE(w.mapped && w.width == client.right && w.height == client.bottom)
             << "the dialog's window is still on the screen";
     }
+}
+
+// The display-settings dialogs at their templates' sizes, and the tab control as a GTK notebook under the
+// controls placed over its page: the controls stay visible over it, and the keyboard switches the tab with
+// the notifications the procedure answers, whose new texts show.
+TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisible)
+{
+    std::vector<UINT> notifications;
+    int selectedAtChange = -1;
+    script.init = [](HWND dialog) {
+        for (const char* title : {"显示器 1", "显示器 2"}) {
+            TCITEM item;
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<char*>(title);
+            SendDlgItemMessage(dialog, 2000, TCM_INSERTITEM,
+                               SendDlgItemMessage(dialog, 2000, TCM_GETITEMCOUNT, 0, 0),
+                               reinterpret_cast<LPARAM>(&item));
+        }
+        SetDlgItemText(dialog, 2002, "Adapter One");
+        for (const char* mode : {"自动", "1024 ×768, 32 位色"}) {
+            SendDlgItemMessage(dialog, 2011, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(mode));
+        }
+        SendDlgItemMessage(dialog, 2011, CB_SETCURSEL, 0, 0);
+        CheckRadioButton(dialog, 2007, 2008, 2007);
+    };
+    script.extra = [&](HWND dialog, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
+        if (message != WM_NOTIFY) {
+            return FALSE;
+        }
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        notifications.push_back(header->code);
+        if (header->code == TCN_SELCHANGE) {
+            selectedAtChange = static_cast<int>(SendDlgItemMessage(dialog, 2000, TCM_GETCURSEL, 0, 0));
+            SetDlgItemText(dialog, 2002, "Adapter Two, a much longer name");
+            CheckRadioButton(dialog, 2007, 2008, 2008);
+        }
+        return TRUE;
+    };
+    const RECT name = DialogUnitsToPixels(64, 40, 185, 8);
+    int before = 0;
+    int ticks = 0;
+    script.steps = {
+        [&](HWND dialog) {
+            if (++ticks < 3) {
+                return false;
+            }
+            const Shot shot = Capture(dialog, "display_dialog_1.png");
+            if (!shot.pixels.empty()) {
+                const RECT client = DialogUnitsToPixels(0, 0, 270, 281);
+                EXPECT_EQ(shot.width, client.right) << "the long hint wraps within its template width";
+                EXPECT_EQ(shot.height, client.bottom);
+                before = DarkPixels(shot, name, 1);
+                EXPECT_GT(before, 20) << "the adapter's name shows over the tab's page";
+                const RECT modes = DialogUnitsToPixels(21, 161, 160, 12);
+                EXPECT_GT(DarkPixels(shot, modes, 1), 20) << "the chosen mode shows in its list";
+            }
+            return true;
+        },
+        FocusThenPress(2000, kRight),
+        WaitFor([&] { return selectedAtChange >= 0; }),
+        [&](HWND dialog) {
+            EXPECT_EQ(selectedAtChange, 1);
+            EXPECT_EQ(notifications, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 2008), BST_CHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 2007), BST_UNCHECKED);
+            return true;
+        },
+        [&](HWND dialog) {
+            const Shot shot = Capture(dialog, "display_dialog_2.png");
+            if (!shot.pixels.empty()) {
+                EXPECT_GT(DarkPixels(shot, name, 1), before) << "the second tab's longer name shows";
+            }
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(201), IDCANCEL);
+
+    // The single-monitor dialog, with the same hint, keeps its template's size too.
+    script = Script{};
+    ticks = 0;
+    script.steps = {[&](HWND dialog) {
+        if (++ticks < 3) {
+            return false;
+        }
+        const Shot shot = Capture(dialog, "display_dialog_single.png");
+        const RECT client = DialogUnitsToPixels(0, 0, 255, 170);
+        EXPECT_EQ(shot.width, client.right);
+        EXPECT_EQ(shot.height, client.bottom);
+        SynthesizeKeyPress(kEscape);
+        return true;
+    }};
+    EXPECT_EQ(Run(200), IDCANCEL);
 }
 
 TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)

@@ -350,6 +350,21 @@ void InstallStyle()
     g_object_unref(provider);
 }
 
+// A wrapping label's natural width is its whole text on one line, and the dialog's fixed layout would widen
+// the window to it although the label gets only its template width, where the text wraps. Its natural width
+// is kept within that width, counted in the label's approximate characters as GTK counts it.
+void KeepNaturalWidthWithin(GtkLabel* label, int width)
+{
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(gtk_widget_get_pango_context(GTK_WIDGET(label)), nullptr, nullptr);
+    const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                   pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    if (charWidth > 0) {
+        gtk_label_set_max_width_chars(label, std::max(1, width * PANGO_SCALE / charWidth));
+    }
+}
+
 } // namespace
 
 GtkDialogView::GtkDialogView(Dialog& dialog) : dialog_(dialog)
@@ -515,6 +530,9 @@ void GtkDialogView::Build()
             b->inner = w;
         }
         gtk_widget_set_size_request(w, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        if (c.kind == DialogItemKind::Static) {
+            KeepNaturalWidthWithin(GTK_LABEL(w), c.rect.right - c.rect.left);
+        }
         gtk_fixed_put(GTK_FIXED(fixed_), w, c.rect.left, c.rect.top);
         gtk_widget_set_no_show_all(w, !c.visible);
         bindings_.push_back(std::move(binding));
