@@ -17,6 +17,7 @@
 namespace {
 
 constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
+constexpr GstClockTime kErrorWait = GST_SECOND;
 constexpr guint kPlayFlagText = 0x4; // playbin's GST_PLAY_FLAG_TEXT: no subtitles are shown
 
 GstElement* MakeVideoSink()
@@ -99,7 +100,9 @@ HRESULT GstFilterGraph::RenderFile(const char* file, const char* playList)
 
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
     if (gst_element_get_state(playbin_, nullptr, nullptr, kPrerollTimeout) == GST_STATE_CHANGE_FAILURE) {
-        GstMessage* error = gst_bus_pop_filtered(bus_, GST_MESSAGE_ERROR);
+        // The failed state change can be reported before the error behind it reaches the bus from the
+        // streaming thread: it is waited for a moment.
+        GstMessage* error = gst_bus_timed_pop_filtered(bus_, kErrorWait, GST_MESSAGE_ERROR);
         const HRESULT hr = ErrorResult(error);
         if (error != nullptr) {
             gst_message_unref(error);
