@@ -262,6 +262,35 @@ TEST_F(SettingsDialogTest, RestoreDefaultsWithoutDefCfgShowsTheUnchangedValues)
     EXPECT_FLOAT_EQ(app.Cycle().period, 60.0f);
 }
 
+TEST_F(SettingsDialogTest, RestoreDefaultsShowsTheFactoryColoursAndCycleSliders)
+{
+    Write(program / "def.cfg", "TXT\nORV_DATA_TEXT_FILE_v20\n#FLOAT 2.0\n#FLOAT 31.0\n#FLOAT_ARRAY_2D\t6\t4\n"
+                               "0 1 0 1\n1 0 0 1\n1 0 0 1\n1 0 0 1\n1 0 0 1\n0 0 1 1\n"
+                               "#BEGIN\n#BOOL NIE\n#STRING \"Sound2\"\n#FLOAT 0.3\n#END\n"
+                               "#BEGIN\n#BOOL NIE\n#FLOAT 0.4\n#END\n#FLOAT -0.25\n");
+    WriteConfig(0, [](Configuration& c) {
+        c.colourPeriod = 5.0f;
+        c.brightness = 0.5f;
+        c.cycleColours.fill({1.0f, 1.0f, 1.0f, 1.0f});
+    });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    Run(app, [&](Dialog& d) {
+        EXPECT_EQ(d.Control(1049).pixels.at(0), 0xFFFFFFu);
+        d.Click(1089);
+        PumpDialogMessages(d);
+        EXPECT_EQ(d.Control(1047).position, 50) << "31 s, truncated";
+        EXPECT_EQ(d.Control(1048).position, -25);
+        EXPECT_EQ(d.Control(1049).pixels.at(0), 0x00FF00u) << "the buttons show the factory colours";
+        EXPECT_EQ(d.Control(1054).pixels.at(0), 0x0000FFu);
+        EXPECT_EQ(d.Control(1073).check, BST_CHECKED) << "the other controls keep their state";
+        d.Click(2);
+    });
+    EXPECT_FLOAT_EQ(app.Cycle().period, 31.0f);
+    EXPECT_EQ(app.Config().soundName, "Sound2");
+    EXPECT_FALSE(app.Config().soundOn);
+}
+
 TEST_F(SettingsDialogTest, ColourButtonsLockAndBubbleModesChangeTheConfiguration)
 {
     WriteConfig(0, [](Configuration& c) {
