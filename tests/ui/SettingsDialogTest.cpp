@@ -1,7 +1,7 @@
 // The settings dialog on the fake dialog manager, over an aquarium application in a program folder of its
 // own (no graphics device, so the preview frame explains itself): the controls from config.cfg, the slider
-// scales, the fish rows and their scroll range, adding and removing fish, restoring defaults without def.cfg,
-// what OK, Cancel and Run write, and the display settings opened over the dialog.
+// scales, the fish rows and their scroll range, adding and removing fish, restoring defaults with and without
+// def.cfg, what OK, Cancel and Run write, and the playlist and display settings opened over the dialog.
 #include "ui/SettingsDialog.h"
 
 #include <filesystem>
@@ -415,6 +415,31 @@ TEST_F(SettingsDialogTest, OkAndRunSaveCancelDoesNot)
         }
         EXPECT_TRUE(app.Config().showFrameRate) << "Cancel keeps the change in memory";
     }
+}
+
+TEST_F(SettingsDialogTest, LoadButtonEditsTheApplicationsPlaylistOverTheDialog)
+{
+    WriteConfig(0);
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    HWND settings = nullptr;
+    FakeDialogs().WhenOpened(117, [&](Dialog& d) {
+        EXPECT_EQ(d.Parent(), settings);
+        EXPECT_EQ(d.Control(1085).rows, (std::vector<std::string>{"/music/B.mp3", "/music/A.mp3"}));
+        d.Click(1091);
+        d.Click(1);
+    });
+    Run(app, [&](Dialog& d) {
+        settings = d.Handle();
+        app.TrackList().Clear();
+        app.TrackList().Append("/music/A.mp3");
+        app.TrackList().Append("/music/B.mp3");
+        d.Click(1069);
+        EXPECT_EQ(app.TrackList().Count(), 0) << "the dialog edited the application's playlist";
+        d.Click(2);
+    });
+    ASSERT_EQ(FakeDialogs().opened.size(), 2u);
+    EXPECT_EQ(FakeDialogs().opened[0].templateId, 117);
 }
 
 TEST_F(SettingsDialogTest, DisplaySettingsOpenOverTheDialogWhileItIsTheApplicationsWindow)

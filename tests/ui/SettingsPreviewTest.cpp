@@ -1,6 +1,7 @@
 // The settings dialog with its live preview on a headless device and the ambient sound on SDL's disk driver:
 // the timer draws preview frames, fish added there get fish objects (loaded only from folders inside
-// data/fish), and choosing a sound plays it even with the sound switched off.
+// data/fish), a click on another scene's picture loads that scene, and choosing a sound plays it even with
+// the sound switched off.
 #include <chrono>
 #include <thread>
 
@@ -98,6 +99,36 @@ TEST_F(SettingsPreviewTest, TimerDrawsThePreviewAndAChosenSoundPlaysWithSoundOff
     });
     EXPECT_EQ(ShowSettingsDialog(nullptr, app), 2);
     EXPECT_EQ(g_globals.device, nullptr) << "the preview device went with the dialog";
+}
+
+TEST_F(SettingsPreviewTest, SceneShownBecomesTheSceneWhenItsPictureIsClicked)
+{
+    Configuration config;
+    config.sceneList = {SceneEntry{"Reef"}, SceneEntry{"Kelp"}};
+    config.sceneIndex = 0;
+    config.fishKindList.push_back(FishKind{"none"});
+    config.fishKindList[0].count = 1;
+    config.fishKinds.fill(-1);
+    config.fishKinds[0] = 0;
+    config.fishCount = 1;
+    ASSERT_TRUE(config.SaveConfigFile("config.cfg"));
+
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    FakeDialogs().WhenOpened(kSettingsDialogId, [&](Dialog& d) {
+        const AquariumScene* first = app.Scene();
+        ASSERT_NE(first, nullptr);
+        d.Click(1060); // the scene shown is the current one: nothing is loaded
+        EXPECT_EQ(app.Scene(), first);
+        d.Scroll(1059, SB_LINEDOWN);
+        d.Click(1060);
+        EXPECT_EQ(app.Config().sceneIndex, 1);
+        EXPECT_NE(app.Scene(), first) << "a new scene was made and loaded";
+        EXPECT_EQ(app.Fish().size(), 1u) << "the fish stay";
+        SendMessage(d.Handle(), WM_TIMER, kSettingsPreviewTimer, 0);
+        d.Click(2);
+    });
+    EXPECT_EQ(ShowSettingsDialog(nullptr, app), 2);
 }
 
 TEST_F(SettingsPreviewTest, MusicSwitchedOnPlaysPastAFileThatDoesNotPlay)
