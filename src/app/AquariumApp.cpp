@@ -135,8 +135,8 @@ HRESULT AquariumApp::ShowSettingsDialog()
     if (!playlistLoaded_) {
         ReadPlaylist();
     }
-    if (g_settingsDialogRunner != nullptr) {
-        g_settingsDialogRunner(MainWindow(), *this);
+    if (g_settingsDialogRunner != nullptr && g_settingsDialogRunner(MainWindow(), *this) == -1) {
+        return E_FAIL;
     }
     return S_OK;
 }

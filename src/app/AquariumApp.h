@@ -42,7 +42,8 @@ public:
     // installed (programs without dialogs install none: then nothing is shown), with the playlist read from
     // mp3.cfg if no content load has read it yet. S_OK.
     HRESULT ShowSettingsDialog() override;
-    using SettingsDialogRunner = void (*)(HWND parent, AquariumApp& app);
+    // The runner answers -1 when no dialog could be shown; ShowSettingsDialog then fails with E_FAIL.
+    using SettingsDialogRunner = INT_PTR (*)(HWND parent, AquariumApp& app);
     static void SetSettingsDialogRunner(SettingsDialogRunner runner);
     LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The texture set of render unit `unit` becomes current (and process-wide).

@@ -20,6 +20,6 @@ int main(int argc, char** argv)
     }
     PrepareProcess();
     AquariumApp::SetSettingsDialogRunner(
-        [](HWND parent, AquariumApp& app) { ShowSettingsDialog(parent, app); });
+        [](HWND parent, AquariumApp& app) { return ShowSettingsDialog(parent, app); });
     return RunSaverProgram(nullptr, [] { return std::make_unique<AquariumApp>(); });
 }

@@ -155,8 +155,8 @@ HRESULT SaverHost::Run()
     case SaverMode::Configure:
         if (errorSet_) {
             ShowError(errorCode_);
-        } else {
-            ShowSettingsDialog();
+        } else if (const HRESULT hr = ShowSettingsDialog(); FAILED(hr)) {
+            ShowError(hr);
         }
         break;
     case SaverMode::Preview:

@@ -6,6 +6,7 @@
 #include "app/AquariumApp.h"
 #include "app/Globals.h"
 #include "platform/HeadlessDevice.h"
+#include "platform/MessageBox.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -49,9 +50,10 @@ protected:
 TEST_F(AppAudioTest, TheSettingsDialogEditsTheStoredPlaylistEvenWithoutAPreview)
 {
     shown = -1;
-    AquariumApp::SetSettingsDialogRunner([](HWND, AquariumApp& app) {
+    AquariumApp::SetSettingsDialogRunner([](HWND, AquariumApp& app) -> INT_PTR {
         shown = app.TrackList().Count();
         app.TrackList().Append("c.flac");
+        return IDOK;
     });
     {
         AquariumApp app;
@@ -59,6 +61,10 @@ TEST_F(AppAudioTest, TheSettingsDialogEditsTheStoredPlaylistEvenWithoutAPreview)
     }
     EXPECT_EQ(shown, 2) << "the dialog sees mp3.cfg's entries";
     EXPECT_EQ(Stored(), 3) << "the addition is saved";
+
+    AquariumApp::SetSettingsDialogRunner([](HWND, AquariumApp&) -> INT_PTR { return -1; });
+    AquariumApp app;
+    EXPECT_EQ(app.ShowSettingsDialog(), E_FAIL) << "no dialog could be shown";
 }
 
 // A run that never reads mp3.cfg (here: no content load, no dialog) leaves it as it was.

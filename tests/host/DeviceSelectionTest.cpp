@@ -293,6 +293,18 @@ TEST_F(DeviceSelectionTest, ConfigureShowsNoCompatibleDeviceInsteadOfTheDialog)
     EXPECT_EQ(host.AdapterCount(), 0);
 }
 
+TEST_F(DeviceSelectionTest, ASettingsDialogThatCannotBeShownIsReported)
+{
+    AddScreen(RECT{0, 0, 1024, 768}, UsualModes());
+    TestHost& host = SetUpHost(SaverMode::Configure);
+    host.failing.insert("ShowSettingsDialog");
+    host.Take();
+    EXPECT_EQ(host.Run(), S_OK);
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"ShowSettingsDialog"});
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), 1u) << "not a silent end";
+    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "这是一个屏保未能指明的问题。");
+}
+
 TEST_F(DeviceSelectionTest, AnAdapterRecordThatCannotBeMadeIsOutOfMemory)
 {
     AddScreen(RECT{0, 0, 1024, 768}, UsualModes());

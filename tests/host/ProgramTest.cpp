@@ -1,6 +1,6 @@
 // The aquarium program under the suite's X server: its windows in every drawing mode, the input that ends
 // it and the input that does not, drawing into windows of other programs (the preview, XScreenSaver's
-// -window-id and XSCREENSAVER_WINDOW), and a clean end on SIGTERM and SIGINT.
+// -window-id and XSCREENSAVER_WINDOW), a clean end on SIGTERM and SIGINT, and an end without a display.
 #include "SaverProcess.h"
 
 #include "platform/x11/XTestInput.h"
@@ -235,6 +235,18 @@ TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)
         saver.Signal(signal);
         EXPECT_EQ(saver.WaitExit(kStartMs), 0);
         EXPECT_FALSE(NewWindow(screenWidth_, screenHeight_).has_value());
+    }
+}
+
+// Without a display every mode reports that it cannot draw and ends, instead of drawing unseen for ever into
+// windows of SDL's offscreen fallback.
+TEST(ProgramWithoutDisplayTest, EveryModeEndsAtOnce)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/s"}, {"/t"}, {"/c"}, {"--root"}}) {
+        SCOPED_TRACE(arguments.front());
+        SaverProcess saver(arguments, {"DISPLAY", "WAYLAND_DISPLAY", "AQUARIUM_MESSAGEBOX=stderr"});
+        EXPECT_EQ(saver.WaitExit(kStartMs), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // the virtual screen (else the first) is primary. Without an X server the source is unavailable and the
 // single-monitor answers are given.
 #include "platform/sdl2/SdlBackends.h"
+#include "platform/sdl2/SdlWindows.h"
 
 #include <SDL2/SDL.h>
 
@@ -63,7 +64,7 @@ private:
     {
         if (!tried_) {
             tried_ = true;
-            started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            started_ = StartSdlVideo();
         }
         return started_;
     }

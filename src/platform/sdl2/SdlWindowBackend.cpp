@@ -418,7 +418,7 @@ private:
         // renderer with a GL context of its own on the window, which the window's device then competes with
         // (and which spoils an offscreen EGL context made afterwards).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!StartSdlVideo()) {
             return false;
         }
         videoStarted_ = true;
@@ -603,6 +603,13 @@ private:
 std::unique_ptr<WindowBackend> CreateSdlWindowBackend()
 {
     return std::make_unique<SdlWindowBackend>();
+}
+
+bool StartSdlVideo()
+{
+    // A hint of the default priority: the environment's SDL_VIDEODRIVER wins over it.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 SDL_Window* GetSdlWindow(HWND window)

@@ -11,6 +11,12 @@
 
 struct SDL_Window;
 
+// SDL_InitSubSystem(SDL_INIT_VIDEO) on SDL's X11 driver, or on the driver SDL_VIDEODRIVER names. Without a
+// display SDL would otherwise fall back to its offscreen driver: windows nobody sees, and a saver drawing
+// unseen for ever instead of saying that it has no display. True when the subsystem started; each success is
+// balanced by an SDL_QuitSubSystem(SDL_INIT_VIDEO).
+bool StartSdlVideo();
+
 // The SDL window of one of our windows; null for an unknown handle, a window of another backend (the fake),
 // or a window whose native part is gone. The window system owns it: never destroy it.
 SDL_Window* GetSdlWindow(HWND window);

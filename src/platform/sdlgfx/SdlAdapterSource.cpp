@@ -91,7 +91,7 @@ std::vector<AdapterDescription> SdlAdapterSource::Adapters()
     }
     std::vector<AdapterDescription>& adapters = adapters_.emplace();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!StartSdlVideo()) {
             return adapters;
         }
         startedVideo_ = true;
