@@ -1,10 +1,12 @@
 // Devices on real windows under an X server: one adapter per display with its desktop mode and modes,
 // a windowed device on the 800 x 600 test window that clears, draws and presents, full-screen devices on
-// the saver's pop-up window, and the lost cycle of a window that is hidden and shown again.
+// the saver's pop-up window, the lost cycle of a window that is hidden and shown again, and a window inside
+// another program's window that went with it.
 #include "GfxTestSupport.h"
 #include "platform/Messages.h"
 #include "platform/Monitors.h"
 #include "platform/Window.h"
+#include "platform/x11/XTestInput.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -373,6 +375,21 @@ TEST_F(OnScreenDeviceTest, SmallerFullScreenBackBufferIsScaledOntoTheWholeWindow
     ASSERT_EQ(D3D_OK, ReadPresentedFrame(device_, shown, &width, &height));
     EXPECT_TRUE(SameColour(at(width / 4, height / 2), 0xFFFFFFFF));
     EXPECT_TRUE(SameColour(at(width * 3 / 4, height / 2), 0xFF0000FF));
+}
+
+// The preview's window lives inside another program's window, which that program may close at any time,
+// taking ours with it before the window system has noticed: a device asked for then fails.
+TEST_F(OnScreenDeviceTest, ADeviceOnAWindowWhoseForeignParentWentFails)
+{
+    const std::uintptr_t parent = CreateTestParentWindow(100, 100, 160, 120);
+    ASSERT_NE(parent, 0u);
+    window_ = CreateWindowEx(0, "OnScreenDeviceTest", "Korvessa", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120,
+                             reinterpret_cast<HWND>(parent), nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    DestroyTestParentWindow(parent);
+    D3DPRESENT_PARAMETERS p = Windowed(window_);
+    EXPECT_EQ(Create(&p), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device_, nullptr);
 }
 
 } // namespace

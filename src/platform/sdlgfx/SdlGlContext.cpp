@@ -27,6 +27,41 @@ int SwapIntervalOf(UINT presentationInterval)
     }
 }
 
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/)
+{
+    return 0;
+}
+
+// SDL makes a window's context from the window's visual without checking that the window still exists. A
+// window made inside another program's window goes with it whenever that program closes it, and SDL then
+// crashed. For such a window the server is held from the check until the context exists, so the window
+// cannot vanish in between; null when it is gone.
+SDL_GLContext CreateContextOnLiveWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) == 0 ||
+        SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return SDL_GL_CreateContext(window);
+    }
+    Display* display = info.info.x11.display;
+    XGrabServer(display);
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes{};
+    const bool alive = XGetWindowAttributes(display, info.info.x11.window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    SDL_GLContext context = nullptr;
+    if (alive) {
+        context = SDL_GL_CreateContext(window);
+    } else {
+        SDL_SetError("the window is gone");
+    }
+    XUngrabServer(display);
+    XFlush(display);
+    return context;
+}
+
 } // namespace
 
 std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window, int display,
@@ -41,7 +76,7 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window, int displ
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = CreateContextOnLiveWindow(window);
     if (context == nullptr) {
         std::fprintf(stderr, "gfx: no GL 3.3 context on the window: %s\n", SDL_GetError());
         return nullptr;
