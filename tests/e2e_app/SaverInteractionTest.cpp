@@ -140,20 +140,6 @@ protected:
                 "XDG_DATA_HOME=" + (home_ / "data").string(), "XDG_STATE_HOME=" + (home_ / "state").string()};
     }
 
-    // Polls until `done` holds (true) or the time is up (false), keeping the program's priority normal.
-    static bool WaitFor(SaverProcess& saver, int ms, const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            saver.Running();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
     static void Pause(SaverProcess& saver, int ms)
     {
         WaitFor(saver, ms, [] { return false; });

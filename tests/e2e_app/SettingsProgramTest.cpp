@@ -135,20 +135,6 @@ protected:
         return env;
     }
 
-    // Polls until `done` holds (true) or the time is up (false), keeping the program's priority normal.
-    static bool WaitFor(SaverProcess& saver, int ms, const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            saver.Running();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
     // The program's mapped top-level window of the given size in device pixels.
     static std::optional<TestWindowInfo> WindowOf(SaverProcess& saver, int width, int height)
     {

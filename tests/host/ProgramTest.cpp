@@ -28,20 +28,6 @@ protected:
         }
     }
 
-    // Polls until `done` holds (true) or the time is up (false), keeping the program's priority normal.
-    static bool WaitFor(SaverProcess& saver, int ms, const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            saver.Running();
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-
     // A mapped top-level window that was not there before the test, of the given size.
     std::optional<TestWindowInfo> NewWindow(int width, int height) const
     {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,3 +86,17 @@ private:
     bool exited_ = false;
     int status_ = -1;
 };
+
+// Polls until `done` holds (true) or the time is up (false), keeping the program's priority normal.
+inline bool WaitFor(SaverProcess& saver, int ms, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        saver.Running();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
