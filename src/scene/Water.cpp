@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "log/TraceLog.h"
 #include "platform/D3D9.h"
@@ -74,7 +75,7 @@ void WaterSurface::Update(float dt)
 {
     // sin(5 t) repeats every 2 pi / 5 s: the clock stays within that period, so that it still grows by a frame
     // time after days of running, as a running total in a float would not.
-    constexpr float kRipplePeriod = 2.0f * 3.14159265f / 5.0f;
+    constexpr float kRipplePeriod = 2.0f * std::numbers::pi_v<float> / 5.0f;
     time = std::fmod(time + dt, kRipplePeriod);
     // Both ripples take one of the same 20 phases: ((index mod 20) - 10) x waveNumber.
     std::array<float, kWavePeriodCells> wave;

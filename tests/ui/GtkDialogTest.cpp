@@ -1,8 +1,8 @@
 // Real GTK dialogs under an X server: the playlist dialog opens at its template's size with readable texts
 // and is driven with synthetic keys (Tab, Enter, Space, Escape); the settings dialog's frame carries a
 // graphics device whose frames show inside it, its owner-drawn buttons show their painted faces and its
-// sliders answer the arrow keys; the display-settings dialogs keep their templates' sizes and switch tabs from
-// the keyboard. Screenshots land beside the test as PNG files.
+// sliders answer the arrow keys; the display-settings dialogs keep their templates' sizes and switch tabs
+// from the keyboard. Screenshots land beside the test as PNG files.
 #include "platform/D3D9.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessDevice.h"
@@ -116,6 +116,12 @@ Step FocusThenPress(int id, unsigned long key)
     };
 }
 
+// Runs `then` from the third tick on, when the dialog's first frames have reached the screen.
+Step OnceShown(Step then)
+{
+    return [then = std::move(then), ticks = 0](HWND dialog) mutable { return ++ticks >= 3 && then(dialog); };
+}
+
 Step WaitFor(std::function<bool()> condition)
 {
     return [condition](HWND) { return condition(); };
@@ -196,12 +202,8 @@ TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
             SendDlgItemMessage(dialog, 1085, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
         }
     };
-    int ticks = 0;
     script.steps = {
-        [&](HWND dialog) {
-            if (++ticks < 3) {
-                return false; // the first frames reach the screen
-            }
+        OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "playlist_dialog_" + std::to_string(scale) + "x.png");
             EXPECT_EQ(shot.width, 483 * scale);
             EXPECT_EQ(shot.height, 379 * scale);
@@ -212,7 +214,7 @@ TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
                 EXPECT_GT(DarkPixels(shot, random, scale), 15 * scale * scale) << "the text of Random";
             }
             return true;
-        },
+        }),
         FocusThenPress(1087, kReturn),
         WaitFor([&] { return Received(script, MAKEWPARAM(1087, BN_CLICKED)); }),
         FocusThenPress(1088, kSpace),
@@ -289,12 +291,8 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
         }
         return FALSE;
     };
-    int shots = 0;
     script.steps = {
-        [&](HWND dialog) {
-            if (++shots < 3) {
-                return false; // a few frames reach the screen first
-            }
+        OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "settings_dialog.png");
             if (shot.pixels.empty()) {
                 return true;
@@ -307,7 +305,7 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
             EXPECT_EQ(shot.At((colour.left + colour.right) / 2, (colour.top + colour.bottom) / 2), 0x0000FFu)
                 << "the owner-drawn face";
             return true;
-        },
+        }),
         FocusThenPress(1047, kRight),
         WaitFor([&] { return !script.hscrolls.empty(); }),
         [&](HWND dialog) {
@@ -367,12 +365,8 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
     };
     const RECT name = DialogUnitsToPixels(64, 40, 185, 8);
     int before = 0;
-    int ticks = 0;
     script.steps = {
-        [&](HWND dialog) {
-            if (++ticks < 3) {
-                return false;
-            }
+        OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "display_dialog_1.png");
             if (!shot.pixels.empty()) {
                 const RECT client = DialogUnitsToPixels(0, 0, 270, 281);
@@ -384,7 +378,7 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
                 EXPECT_GT(DarkPixels(shot, modes, 1), 20) << "the chosen mode shows in its list";
             }
             return true;
-        },
+        }),
         FocusThenPress(2000, kRight),
         WaitFor([&] { return selectedAtChange >= 0; }),
         [&](HWND dialog) {
@@ -407,18 +401,14 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
 
     // The single-monitor dialog, with the same hint, keeps its template's size too.
     script = Script{};
-    ticks = 0;
-    script.steps = {[&](HWND dialog) {
-        if (++ticks < 3) {
-            return false;
-        }
+    script.steps = {OnceShown([&](HWND dialog) {
         const Shot shot = Capture(dialog, "display_dialog_single.png");
         const RECT client = DialogUnitsToPixels(0, 0, 255, 170);
         EXPECT_EQ(shot.width, client.right);
         EXPECT_EQ(shot.height, client.bottom);
         SynthesizeKeyPress(kEscape);
         return true;
-    }};
+    })};
     EXPECT_EQ(Run(200), IDCANCEL);
 }
 
@@ -434,12 +424,8 @@ TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)
         GetWindowRect(dialog, &placed);
     };
     const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
-    int ticks = 0;
     script.steps = {
-        [&](HWND) {
-            if (++ticks < 3) {
-                return false; // the dialog reaches the screen
-            }
+        OnceShown([&](HWND) {
             int screenWidth = 0;
             int screenHeight = 0;
             EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
@@ -458,7 +444,7 @@ TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)
             EXPECT_TRUE(found) << "the dialog's window is not on the screen";
             SynthesizeKeyPress(kEscape);
             return true;
-        },
+        }),
     };
     EXPECT_EQ(Run(107), IDCANCEL);
 }
@@ -471,12 +457,8 @@ TEST_F(GtkDialogTest, MouseWheelStepsASliderByALine)
     };
     const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
     const RECT slider = DialogUnitsToPixels(159, 152, 57, 15);
-    int ticks = 0;
     script.steps = {
-        [&](HWND) {
-            if (++ticks < 3) {
-                return false; // the dialog reaches the screen
-            }
+        OnceShown([&](HWND) {
             for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
                 if (w.mapped && w.width == client.right && w.height == client.bottom) {
                     SynthesizePointerMove(w.x + (slider.left + slider.right) / 2,
@@ -488,7 +470,7 @@ TEST_F(GtkDialogTest, MouseWheelStepsASliderByALine)
             }
             ADD_FAILURE() << "the dialog's window is not on the screen";
             return true;
-        },
+        }),
         WaitFor([&] { return !script.hscrolls.empty(); }),
         [&](HWND dialog) {
             const WORD code = LOWORD(script.hscrolls.front());
@@ -516,12 +498,8 @@ TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
         }
         return FALSE;
     };
-    int ticks = 0;
     script.steps = {
-        [&](HWND dialog) {
-            if (++ticks < 3) {
-                return false;
-            }
+        OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "settings_dialog_no_device.png");
             if (!shot.pixels.empty()) {
                 const RECT frame = DialogUnitsToPixels(7, 177, 240, 165);
@@ -531,7 +509,7 @@ TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
                     << "the frame's text";
             }
             return true;
-        },
+        }),
         [&](HWND dialog) {
             inBox = true;
             EXPECT_EQ(MessageBox(dialog, "此屏保在此显示器上能够使用硬件 3D 渲染功能。", "Adapter",
