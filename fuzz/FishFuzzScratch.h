@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SceneFuzzScratch.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "datafile/DataTextFile.h"
 #include "fish/Model.h"
 #include "scene/MaterialLibrary.h"

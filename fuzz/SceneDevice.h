@@ -3,7 +3,7 @@
 // without a device, as the loaders do.
 #pragma once
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/TextureSet.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "app/Startup.h"
 #include "platform/Files.h"
 #include "platform/HeadlessDevice.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "datafile/DataFilePath.h"
 #include "fish/Fish.h"
 #include "log/TraceLog.h"

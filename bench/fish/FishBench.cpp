@@ -6,8 +6,8 @@
 
 #include "FishFixtures.h"
 #include "SceneFixtures.h"
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "fish/Fish.h"
 #include "scene/AquariumScene.h"
 #include "scene/MaterialLibrary.h"

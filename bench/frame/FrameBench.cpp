@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ScenePreview.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
 #include "scene/TextureSet.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "SceneFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "log/TraceLog.h"
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"

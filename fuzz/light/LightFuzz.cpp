@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../SceneFuzzScratch.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/SceneModel.h"
 
 using scene_fuzz::WriteInput;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../SceneFuzzScratch.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/AquariumScene.h"
 #include "scene/MaterialLibrary.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "audio/SoundMenager.h"
 #include "fish/FoodStore.h"
 #include "host/ScreenSettings.h"

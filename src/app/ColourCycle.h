@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 // One channel of a light colour as a colour byte: channel x 255, truncated. A configuration file may hold
 // colours and brightness outside their ranges: a channel below 0 (or not a number) gives 0, one above 1

@@ -2,7 +2,7 @@
 // light on planes and fish, the food flakes, water and bubbles, the front planes, the overlay and the frame
 // text, on the current screen.
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/FoodStore.h"
 #include "host/TextureFont.h"
 #include "platform/D3DX.h"

@@ -1,6 +1,6 @@
 // The frame update: the aquarium moves on by the frame's time once per frame step, for all screens together.
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"
 #include "scene/Water.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/ColourCycle.h"
-#include "app/Random.h"
+#include "common/Random.h"
 #include "platform/D3D9.h"
 #include "scene/TextureSet.h"
 

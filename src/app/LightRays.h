@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 class IDirect3DDevice9;
 

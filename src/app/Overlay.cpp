@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/FoodStore.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"

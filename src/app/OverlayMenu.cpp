@@ -1,6 +1,6 @@
 #include "app/OverlayMenu.h"
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 void OverlayMenu::OnMouseMove(LPARAM lParam, const RECT& screen)
 {

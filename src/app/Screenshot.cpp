@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessDevice.h"

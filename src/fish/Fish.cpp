@@ -5,8 +5,8 @@
 #include <cmath>
 #include <strings.h>
 
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "fish/FoodStore.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"

@@ -1,7 +1,7 @@
 // The fish's side of feeding and stroking: noticing food, the hunt with its eating, and being startled.
 #include <cmath>
 
-#include "app/Random.h"
+#include "common/Random.h"
 #include "fish/Fish.h"
 #include "fish/FoodStore.h"
 

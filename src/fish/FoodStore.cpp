@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "scene/AquariumScene.h"
 #include "scene/TextureSet.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/D3D9.h"
 #include "scene/Material.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneFileReader.h"

@@ -1,8 +1,8 @@
 // BubbleSystem: emitters, bubble life and drawing.
 #include "scene/BubbleSystem.h"
 
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "platform/D3DX.h"
 #include "scene/AquariumScene.h"
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Material: vertex layout and binding for a drawing pass.
 #include "scene/Material.h"
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/D3D9Types.h"
 #include "scene/TextureSet.h"
 

@@ -2,7 +2,7 @@
 // their Basemap textures.
 #include "scene/MaterialLibrary.h"
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/ContentProblems.h"
 #include "scene/SceneFileReader.h"
 #include "scene/TextureSet.h"

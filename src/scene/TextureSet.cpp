@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
 #include "scene/ContentProblems.h"

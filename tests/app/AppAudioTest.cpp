@@ -4,7 +4,7 @@
 
 #include "../config/ConfigTestFolder.h"
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/HeadlessDevice.h"
 #include "platform/MessageBox.h"
 #include "support/TestEnvironment.h"

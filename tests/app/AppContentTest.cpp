@@ -9,7 +9,7 @@
 
 #include "RecordingDevice.h"
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "app/Startup.h"
 #include "fish/FoodStore.h"
 #include "fish/ResourceCaches.h"

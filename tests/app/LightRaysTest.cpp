@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/LightRays.h"
-#include "app/Random.h"
+#include "common/Random.h"
 
 namespace {
 

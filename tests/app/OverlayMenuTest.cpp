@@ -1,7 +1,7 @@
 // The on-screen menu: pointer mapping, the clamped 160 x 40 menu, its buttons and the tool state machine.
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "app/OverlayMenu.h"
 
 namespace {

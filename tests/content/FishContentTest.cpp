@@ -14,7 +14,7 @@
 #include <unzip.h>
 
 #include "ContentFiles.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/Fish.h"
 #include "log/TraceLog.h"
 #include "platform/Files.h"

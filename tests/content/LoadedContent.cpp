@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "log/TraceLog.h"
 #include "scene/LoaderMessages.h"
 

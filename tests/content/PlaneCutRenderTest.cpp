@@ -11,7 +11,7 @@
 #include "SceneDesign.h"
 #include "SceneFiles.h"
 #include "ScenePreview.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
 #include "scene/TextureSet.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LoadedContent.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "platform/HeadlessDevice.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <unzip.h>
 
 #include "LoadedContent.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "FishTestScene.h"
-#include "app/Random.h"
+#include "common/Random.h"
 
 namespace {
 

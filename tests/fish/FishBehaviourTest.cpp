@@ -7,7 +7,7 @@
 #include "../scene/SceneFixtures.h"
 #include "FishFixtures.h"
 #include "FishTestScene.h"
-#include "app/Random.h"
+#include "common/Random.h"
 #include "datafile/DataFilePath.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"

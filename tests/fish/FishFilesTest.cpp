@@ -4,7 +4,7 @@
 
 #include "../scene/SceneFixtures.h"
 #include "FishFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/FishFileReader.h"
 #include "fish/ResourceCaches.h"
 #include "scene/MaterialLibrary.h"

@@ -3,7 +3,7 @@
 // whose random slots are all quiet, so that only the rule under test acts.
 #pragma once
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/Fish.h"
 #include "fish/FoodStore.h"
 #include "scene/AquariumScene.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/AquariumScene.h"
 #include "scene/MaterialLibrary.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SceneFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/SceneModel.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "SceneFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
 #include "platform/HeadlessDevice.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "SceneFixtures.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/StaticModel.h"
 #include "scene/VertexWelder.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Globals.h"
-#include "app/Random.h"
+#include "common/Globals.h"
+#include "common/Random.h"
 #include "scene/AquariumScene.h"
 #include "scene/BubbleSystem.h"
 #include "scene/Water.h"

@@ -10,7 +10,7 @@
 #include "../audio/WavBytes.h"
 #include "../config/ConfigTestFolder.h"
 #include "app/AquariumApp.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "host/SaverMode.h"
 #include "platform/AdapterSource.h"
 #include "platform/Dialogs.h"

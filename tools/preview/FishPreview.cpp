@@ -9,7 +9,7 @@
 #include <string>
 
 #include "datafile/DataFilePath.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "fish/Fish.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"

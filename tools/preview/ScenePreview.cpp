@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "datafile/DataFilePath.h"
-#include "app/Globals.h"
+#include "common/Globals.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
 #include "platform/Files.h"
