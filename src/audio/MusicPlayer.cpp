@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "audio/VolumeScale.h"
 #include "config/Playlist.h"
 #include "log/TraceLog.h"
 #include "platform/Files.h"
@@ -92,6 +93,7 @@ HRESULT CMusicPlayer::PlayFile(const char* path)
     if (FAILED(rendered)) {
         return rendered;
     }
+    ApplyVolume();
     const auto owner = reinterpret_cast<OAHWND>(window_);
     if (FAILED(video_->put_MessageDrain(owner))) {
         audioOnly_ = true;
@@ -189,6 +191,12 @@ void CMusicPlayer::SetOn(bool on)
 
 void CMusicPlayer::SetVolume(float volume)
 {
+    volume_ = volume;
+    ApplyVolume();
+}
+
+void CMusicPlayer::ApplyVolume()
+{
     if (graph_ == nullptr) {
         return;
     }
@@ -200,7 +208,7 @@ void CMusicPlayer::SetVolume(float volume)
     LONG current = 0;
     const HRESULT hr = audio->get_Volume(&current);
     if (hr != E_NOTIMPL && SUCCEEDED(hr)) {
-        audio->put_Volume(static_cast<LONG>(volume * 3000.0f) - 3000);
+        audio->put_Volume(VolumeToHundredthsOfDecibel(volume_, kQuietest));
     }
     audio->Release();
 }

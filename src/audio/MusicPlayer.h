@@ -15,6 +15,8 @@ public:
     static constexpr UINT kTimerPeriodMs = 100;
     // The graph's notice message to the owner (events are read by polling; nothing needs to handle it).
     static constexpr UINT kNotifyMessage = 0x8000 + 1; // WM_APP + 1
+    // The quietest the music plays, in hundredths of a decibel: it is at most 30 dB below full volume.
+    static constexpr LONG kQuietest = -3000;
 
     // `playlist` gives the next file at the end of each one; it outlives the player.
     explicit CMusicPlayer(Playlist& playlist);
@@ -41,8 +43,9 @@ public:
     void OnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // On runs the current graph, off stops it; nothing without a graph.
     void SetOn(bool on);
-    // volume 0..1: the current graph plays at trunc(volume * 3000) - 3000 hundredths of a decibel (1 is full
-    // volume, 0 is 30 dB quieter). A graph built for the next file starts at full volume.
+    // volume 0..1, taken as an amplitude: the current graph plays at 2000 * log10(volume) hundredths of a
+    // decibel, within kQuietest ... 0 (1 is full volume; 0 and the lowest few hundredths of the scale are
+    // 30 dB quieter). The volume is kept: every file played after it starts at it, in its own graph.
     void SetVolume(float volume);
 
     // Set once a rendered file had no video stream to show in the owner window; never cleared, so later
@@ -53,6 +56,9 @@ public:
     bool HasGraph() const { return graph_ != nullptr; }
 
 private:
+    // Gives the current graph the kept volume; nothing while it has no sound to set it on.
+    void ApplyVolume();
+
     Playlist& playlist_;
     HWND window_ = nullptr;
     int state_ = 0;
@@ -60,6 +66,8 @@ private:
     bool audioOnly_ = false;
     // Files that failed while playing since the last one that played to its end.
     int failuresInARow_ = 0;
+    // The last volume set (0..1); a new graph starts at full volume until it is given this one.
+    float volume_ = 1.0f;
 
     IGraphBuilder* graph_ = nullptr;
     IMediaControl* control_ = nullptr;

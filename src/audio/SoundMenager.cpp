@@ -3,10 +3,10 @@
 #include "audio/SoundMenager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
+#include "audio/VolumeScale.h"
 #include "log/TraceLog.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -90,7 +90,7 @@ IDirectSoundBuffer* BufferOf(CSoundMenagerFile* entry)
 
 LONG SoundVolumeToBuffer(float volume)
 {
-    return static_cast<LONG>(std::trunc(volume * 10000.0f)) - 10000;
+    return VolumeToHundredthsOfDecibel(volume, DSBVOLUME_MIN);
 }
 
 // --- CSoundWav ---

@@ -123,5 +123,6 @@ private:
     std::unique_ptr<CSoundMenagerFile> first_;
 };
 
-// The buffer volume, in hundredths of a decibel, for a volume of 0 ... 1: trunc(volume * 10000) - 10000.
+// The buffer volume, in hundredths of a decibel, for a volume of 0 ... 1: 2000 * log10(volume), rounded, and
+// DSBVOLUME_MIN (silence) from 0 up to where that falls below it.
 LONG SoundVolumeToBuffer(float volume);

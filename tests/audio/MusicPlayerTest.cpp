@@ -1,6 +1,7 @@
 // The music player's logic on the fake media backend: the order of tracks across ends of stream, missing
 // and unplayable files, the video window and audioOnly, volume, switching on and off, and the messages it
 // ignores.
+#include <cmath>
 #include <fstream>
 
 #include "MusicTestWindow.h"
@@ -136,21 +137,34 @@ TEST_F(MusicPlayerTest, VideoIsShownUntilAFileWithoutVideoMakesThePlayerAudioOnl
     EXPECT_FALSE(Newest().videoVisible);
 }
 
-TEST_F(MusicPlayerTest, VolumeMapsToThirtyDecibelsAndBelongsToTheGraph)
+TEST_F(MusicPlayerTest, VolumeIsAnAmplitudeWithinThirtyDecibelsAndEveryTrackGetsIt)
 {
     Add("one.mp3");
     Add("two.mp3");
+    Add("three.mp3");
     player.Init(owner);
-    player.SetVolume(0.5f); // nothing rendered: the graph has no volume yet
+    player.SetVolume(0.5f); // nothing rendered: the graph has no volume yet, the player keeps it
     EXPECT_EQ(Newest().volume, 0);
     player.PlayFile(playlist.NextTrack());
-    for (const auto& [volume, hundredths] :
-         {std::pair{0.5f, -1500}, {1.0f, 0}, {0.0f, -3000}, {0.25f, -2250}}) {
+    EXPECT_EQ(Newest().volume, -602);
+    for (const auto& [volume, hundredths] : {std::pair{1.0f, 0},
+                                             {0.25f, -1204},
+                                             {0.1f, -2000},
+                                             {0.03f, -3000},
+                                             {0.0f, -3000},
+                                             {std::nanf(""), -3000},
+                                             {0.5f, -602}}) {
         player.SetVolume(volume);
         EXPECT_EQ(Newest().volume, hundredths) << volume;
     }
+    player.SetVolume(0.18f);
     EndOfStream();
-    EXPECT_EQ(Newest().volume, 0); // the next file's graph starts at full volume
+    EXPECT_EQ(Newest().file, File("two.mp3"));
+    EXPECT_EQ(Newest().volume, -1489); // the next file's graph plays at the volume set, not at full volume
+    player.Close();
+    player.Init(owner);
+    player.PlayFile(playlist.NextTrack());
+    EXPECT_EQ(Newest().volume, -1489);
 }
 
 TEST_F(MusicPlayerTest, OnlyItsOwnTimerMovesItAndSetOnSwitchesTheGraph)

@@ -78,27 +78,45 @@ TEST_F(SoundManagerTest, InitOpensTheDeviceWithItsLogLines)
                            }));
 }
 
-TEST_F(SoundManagerTest, LoopingSoundPlaysAtTheSetVolume)
+TEST_F(SoundManagerTest, LoopingSoundPlaysAtTheSetVolumeTakenAsAnAmplitude)
 {
+    // The slider's value scales the samples: half is 6 dB down, a quarter 12 dB, nothing is silence.
     const std::string path = Write("loop.wav", wav::PcmFile(2, 22050, 16, LoopData()));
-    {
-        CSoundMenager sound;
-        ASSERT_EQ(sound.Init(kWindow), 0);
-        CSoundMenagerFile* entry = sound.AddFile(path.c_str(), 0);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(sound.Play(entry, true, 0.5f), entry);
-        EXPECT_EQ(static_cast<CSoundMenagerFileWav*>(entry)->Frequency(), 22050);
-        ASSERT_TRUE(output_.WaitFor(
-            [](const std::vector<Frame>& f) { return FromFirstSound(f).size() > 2 * kLoopFrames + 500; }));
-    }
-    // 0.5 is -5000 hundredths of a decibel: every sample times 10^(-50/20), within one step of rounding.
-    const std::vector<Frame> played = FromFirstSound(output_.Frames());
-    ASSERT_GT(played.size(), 2u * kLoopFrames + 500);
-    const double gain = std::pow(10.0, -50.0 / 20.0);
-    for (std::size_t i = 0; i < 2 * kLoopFrames + 500; ++i) {
-        const Frame want = LoopFrame(static_cast<int>(i));
-        ASSERT_NEAR(played[i].left, want.left * gain, 1.0) << "frame " << i;
-        ASSERT_NEAR(played[i].right, want.right * gain, 1.0) << "frame " << i;
+    constexpr std::size_t kHeard = 2 * kLoopFrames + 500;
+    const struct {
+        float volume;
+        double gain; // 10^(hundredths / 2000)
+    } cases[] = {{1.0f, 1.0},
+                 {0.5f, std::pow(10.0, -602 / 2000.0)},
+                 {0.25f, std::pow(10.0, -1204 / 2000.0)},
+                 {0.0f, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume);
+        DiskOutput output(folder_.File("mix-" + std::to_string(c.volume) + ".raw"));
+        {
+            CSoundMenager sound;
+            ASSERT_EQ(sound.Init(kWindow), 0);
+            CSoundMenagerFile* entry = sound.AddFile(path.c_str(), 0);
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(sound.Play(entry, true, c.volume), entry);
+            EXPECT_EQ(static_cast<CSoundMenagerFileWav*>(entry)->Frequency(), 22050);
+            const auto enough = [&](const std::vector<Frame>& f) {
+                return (c.gain == 0.0 ? f : FromFirstSound(f)).size() > kHeard;
+            };
+            ASSERT_TRUE(output.WaitFor(enough));
+        }
+        if (c.gain == 0.0) {
+            const std::vector<Frame> all = output.Frames();
+            EXPECT_EQ(FromFirstSound(all).size(), 0u) << "sound at volume 0 in " << all.size() << " frames";
+            continue;
+        }
+        const std::vector<Frame> played = FromFirstSound(output.Frames());
+        ASSERT_GT(played.size(), kHeard);
+        for (std::size_t i = 0; i < kHeard; ++i) {
+            const Frame want = LoopFrame(static_cast<int>(i));
+            ASSERT_NEAR(played[i].left, want.left * c.gain, 1.0) << "frame " << i;
+            ASSERT_NEAR(played[i].right, want.right * c.gain, 1.0) << "frame " << i;
+        }
     }
 }
 
@@ -156,7 +174,9 @@ TEST_F(SoundManagerTest, VolumeReachesTheBufferInHundredthsOfADecibel)
     const struct {
         float volume;
         LONG buffer;
-    } cases[] = {{0.5f, -5000}, {0.0f, -10000}, {1.0f, 0}, {0.25f, -7500}, {0.99995f, -1}};
+    } cases[] = {{0.5f, -602},           {0.0f, -10000},  {1.0f, 0},       {0.25f, -1204},  {0.1f, -2000},
+                 {0.001f, -6000},        {1e-5f, -10000}, {1e-7f, -10000}, {-0.5f, -10000}, {1.5f, 0},
+                 {std::nanf(""), -10000}};
     for (const auto& c : cases) {
         LONG volume = 1;
         ASSERT_NE(sound.Play(entry, true, c.volume), nullptr);
