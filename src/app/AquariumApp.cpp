@@ -115,6 +115,9 @@ HRESULT AquariumApp::LoadSettings()
         SetLoaderMessageHandler(nullptr);
     }
     ::LoadSettings(config_, settings_);
+    if (settings_.frameRateCap >= 0) {
+        SetSettingsFrameRateCap(settings_.frameRateCap);
+    }
     installFolder_ = settings_.programFolder;
     return S_OK;
 }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr DWORD kMaxFolder = 511;
 constexpr DWORD kMaxMusicText = 255;
+// Beyond this many frames per second the cap no longer changes anything (the loop is bound by its frames).
+constexpr DWORD kMaxStoredFrameRateCap = 1000;
 
 // A REG_SZ value of at most `limit` characters; false (and `text` unchanged) when there is none.
 bool QueryText(HKEY key, const char* name, DWORD limit, std::string& text)
@@ -62,6 +64,14 @@ bool LoadSettings(Configuration& config, SettingsContext& context)
         if (version >= kSettingsVersion) {
             QueryText(key, "Path", kMaxFolder, context.programFolder);
             QueryText(key, "MP3", kMaxMusicText, config.musicText);
+        }
+        DWORD cap = 0;
+        size = sizeof cap;
+        context.frameRateCap = -1;
+        if (RegQueryValueEx(key, "MaxFps", nullptr, &type, reinterpret_cast<BYTE*>(&cap), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD) {
+            context.frameRateCap = static_cast<int>(std::min<DWORD>(cap, kMaxStoredFrameRateCap));
         }
         if (context.readDisplayValues) {
             context.readDisplayValues(key);

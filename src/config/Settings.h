@@ -28,14 +28,17 @@ struct SettingsContext {
     std::function<void(HKEY key)> writeDisplayValues;
     // Hands the loaded colour period (seconds) to the running colour cycle.
     std::function<void(float seconds)> colourPeriodLoaded;
+    // The registry value "MaxFps" (REG_DWORD, read only, never written): the frames per second of the
+    // saver on software devices, 0 for no cap; -1 when the value is not there or not a REG_DWORD.
+    int frameRateCap = -1;
 
     SettingsContext();
 };
 
 // Reads the registry values (a missing "Wersja" counts as 0; "Path" and "MP3" are taken only when it is
-// at least kSettingsVersion), makes the program folder current, reads config.cfg (a missing file keeps
-// the record as it is), hands over the colour period and ends with SaveSettings. Registry failures are
-// ignored. Returns what SaveSettings returns.
+// at least kSettingsVersion; "MaxFps" always), makes the program folder current, reads config.cfg (a missing
+// file keeps the record as it is), hands over the colour period and ends with SaveSettings. Registry failures
+// are ignored. Returns what SaveSettings returns.
 bool LoadSettings(Configuration& config, SettingsContext& context);
 // Writes "Wersja" = kSettingsVersion, "Path" and "MP3" (and the display values), then makes the program
 // folder current and saves config.cfg (version 2.0). Returns false when config.cfg could not be replaced

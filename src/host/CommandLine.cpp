@@ -84,6 +84,22 @@ SaverMode ModeOfLetter(char letter)
     }
 }
 
+// A whole decimal token from 0 to kMaxFrameRateCap, or -1.
+int ParseFrameRateCap(std::string_view text)
+{
+    if (text.empty() || text.size() > 4) {
+        return -1;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value <= kMaxFrameRateCap ? value : -1;
+}
+
 } // namespace
 
 std::uintptr_t ParseWindowId(std::string_view text)
@@ -127,17 +143,21 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
                 root = true;
             } else if (name == "fps") {
                 result.showFrameRate = true;
-            } else if (name == "window-id") {
+            } else if (name == "window-id" || name == "max-fps") {
                 std::size_t a = p;
                 while (a < text.size() && IsSpace(text[a])) {
                     ++a;
                 }
                 const std::size_t aEnd = TokenEnd(text, a);
-                const std::uintptr_t id = ParseWindowId(text.substr(a, aEnd - a));
-                if (id == 0) {
+                const std::string_view argument = text.substr(a, aEnd - a);
+                const std::uintptr_t id = name == "window-id" ? ParseWindowId(argument) : 0;
+                const int cap = name == "max-fps" ? ParseFrameRateCap(argument) : -1;
+                if (id == 0 && cap < 0) {
                     result.ignored.emplace_back(text.substr(q, aEnd - q));
-                } else {
+                } else if (id != 0) {
                     windowId = id;
+                } else {
+                    result.maxFramesPerSecond = cap;
                 }
                 p = aEnd;
             } else {

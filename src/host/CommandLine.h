@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+inline constexpr int kMaxFrameRateCap = 1000;
+
 struct SaverCommandLine {
     SaverMode mode = SaverMode::Configure;
     // The number after /a, /c or /p, or the id of -window-id (an X11 window id); 0 when none.
@@ -17,6 +19,9 @@ struct SaverCommandLine {
     // saver makes its own windows.
     std::uintptr_t rootWindow = 0;
     bool showFrameRate = false;
+    // -max-fps N: the frame-rate cap of software devices, 0 for none (the plain 10 ms pace); -1 when not
+    // given.
+    int maxFramesPerSecond = -1;
     // Options that are neither a switch nor a protocol option, and protocol options with a bad argument.
     std::vector<std::string> ignored;
 };
@@ -27,8 +32,9 @@ struct SaverCommandLine {
 // The first switch character ('/' or '-') outside a protocol option decides the mode by the letter after
 // it (A ChangePassword, C Configure, P Preview, T WindowedTest, anything else FullScreen); for A, C and P the
 // first run of digits after the letter is the parent. A token of two or more dashes or of a dash and two
-// letters is a protocol option, never a switch: -root, -window-id ID (Preview into ID) and -fps are
-// understood, others are ignored. Without any switch or protocol mode the result is Configure.
+// letters is a protocol option, never a switch: -root, -window-id ID (Preview into ID), -fps and -max-fps N
+// (N from 0 to kMaxFrameRateCap) are understood, others are ignored. Without any switch or protocol mode the
+// result is Configure.
 SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscreensaverWindow);
 
 // An X11 window id in hexadecimal ("0x1c00007") or decimal; 0 for anything else.

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -56,6 +57,8 @@ HRESULT SaverHost::RunSaver()
         SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, nullptr, 0);
     }
     MSG msg;
+    double nextFrameAt = 0.0;
+    bool unseen = false;
     for (;;) {
         if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -63,16 +66,74 @@ HRESULT SaverHost::RunSaver()
             }
             TranslateMessage(&msg);
             DispatchMessage(&msg);
-        } else {
-            Sleep(10);
-            if (errorSet_) {
-                ErrorFrameStep();
-            } else {
-                RenderFrameStep();
-            }
+            continue;
         }
+        if (errorSet_) {
+            Sleep(10);
+            ErrorFrameStep();
+            continue;
+        }
+        if (EveryUnitWindowUnseen()) {
+            // Nothing drawn would show: no frame at all until a window can be seen again, and the aquarium
+            // stands still meanwhile rather than making up for the time in one step.
+            unseen = true;
+            Sleep(10);
+            continue;
+        }
+        if (unseen) {
+            unseen = false;
+            FrameTimer(TimerCommand::SinceLast);
+        }
+        const double interval = FrameInterval();
+        if (interval <= 0.0) {
+            Sleep(10);
+            RenderFrameStep();
+            continue;
+        }
+        // A software device spends most of a frame's time filling pixels: frames come at the cap's steady
+        // rate (motion follows the frame timer, so it does not depend on the rate), and the waits in between
+        // are short enough that messages are taken as promptly as with the plain pause.
+        const double now = FrameTimer(TimerCommand::Now);
+        if (now < nextFrameAt) {
+            const double waitMs = std::ceil((nextFrameAt - now) * 1000.0);
+            Sleep(static_cast<DWORD>(std::clamp(waitMs, 1.0, 10.0)));
+            continue;
+        }
+        // A frame that took longer than the interval is not made up for by frames in a burst.
+        nextFrameAt = std::max(nextFrameAt + interval, now);
+        RenderFrameStep();
     }
     return S_OK;
+}
+
+double SaverHost::FrameInterval() const
+{
+    if (frameRateCap_ <= 0) {
+        return 0.0;
+    }
+    for (int i = 0; i < unitCount_; ++i) {
+        if (units_[static_cast<std::size_t>(i)].deviceType == D3DDEVTYPE_SW) {
+            return 1.0 / frameRateCap_;
+        }
+    }
+    return 0.0;
+}
+
+bool SaverHost::EveryUnitWindowUnseen() const
+{
+    if (unitCount_ == 0) {
+        return false;
+    }
+    if (windowed_) {
+        return IsWindowUnseen(mainWindow_) != FALSE;
+    }
+    for (int i = 0; i < unitCount_; ++i) {
+        const HWND window = monitors_[units_[static_cast<std::size_t>(i)].monitorIndex].window;
+        if (IsWindowUnseen(window) == FALSE) {
+            return false;
+        }
+    }
+    return true;
 }
 
 HRESULT SaverHost::CreateRenderUnits()

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "res/StringTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,10 +193,21 @@ SaverMode SaverHost::ParseCommandLine(const char* text)
     parentWindow_ = reinterpret_cast<HWND>(parsed.parent);
     rootWindow_ = parsed.rootWindow;
     showFrameRate_ = showFrameRate_ || parsed.showFrameRate;
+    if (parsed.maxFramesPerSecond >= 0) {
+        frameRateCap_ = parsed.maxFramesPerSecond;
+        frameRateCapGiven_ = true;
+    }
     for (const std::string& option : parsed.ignored) {
         std::fprintf(stderr, "aquarium: ignoring the option \"%s\"\n", option.c_str());
     }
     return parsed.mode;
+}
+
+void SaverHost::SetSettingsFrameRateCap(int cap)
+{
+    if (!frameRateCapGiven_) {
+        frameRateCap_ = std::clamp(cap, 0, kMaxFrameRateCap);
+    }
 }
 
 void SaverHost::ShowError(HRESULT code)

@@ -20,6 +20,8 @@
 #include <string>
 
 inline constexpr int kMaxRenderUnits = 9;
+// Frames per second on software devices unless the command line or the settings say otherwise.
+inline constexpr int kDefaultFrameRateCap = 30;
 inline constexpr int kFrameTextSize = 42;
 inline constexpr int kErrorTextSize = 400;
 inline constexpr WORD kSaverIconId = 101;
@@ -152,6 +154,11 @@ public:
     void SetWindowTitle(const std::string& title) { windowTitle_ = title; }
     bool Windowed() const { return windowed_; }
     bool ShowFrameRate() const { return showFrameRate_; }
+    // Frames per second the saver loop keeps to while a unit draws on a software device; 0 for no cap (the
+    // plain 10 ms pause before every frame, as on hardware devices).
+    int FrameRateCap() const { return frameRateCap_; }
+    // The cap the settings ask for (from 0 to kMaxFrameRateCap); a -max-fps on the command line wins.
+    void SetSettingsFrameRateCap(int cap);
     std::uintptr_t RootWindow() const { return rootWindow_; }
 
     int MonitorCount() const { return monitorCount_; }
@@ -198,6 +205,10 @@ private:
     HRESULT ResetUnit(RenderUnit& unit);
     void FollowWindowSize(RenderUnit& unit);
     bool ForeignParentGone();
+    // Seconds between frames by the cap, or 0 when frames only wait for the 10 ms pause.
+    double FrameInterval() const;
+    // True while every window a unit draws on is unseen (nothing would show what is drawn).
+    bool EveryUnitWindowUnseen() const;
     RECT ErrorBounds(const SaverMonitor& monitor) const;
     void LoadPasswordSupport();
     static INT_PTR DisplaySettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -219,6 +230,8 @@ private:
     std::array<char, kErrorTextSize> errorText_{};
     std::string windowTitle_ = "Screen Saver";
     bool showFrameRate_ = false;
+    int frameRateCap_ = kDefaultFrameRateCap;
+    bool frameRateCapGiven_ = false; // by the command line
 
     MonitorApi monitorApi_;
     std::array<SaverMonitor, kMaxMonitors> monitors_{};

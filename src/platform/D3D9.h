@@ -178,3 +178,7 @@ public:
 // see platform/AdapterSource.h). Null when sdkVersion is not D3D_SDK_VERSION (or 31, the SDK the system was
 // first built with) or no display can be reached. The caller releases it.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+
+// How many frames the devices of this process have presented so far (Present calls that succeeded), for
+// tests that check the frame pace from outside the frame loop.
+unsigned long long PresentedFrameCount();

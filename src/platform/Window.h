@@ -120,6 +120,10 @@ BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
+// TRUE while nothing of the window can be seen: hidden, minimised, unmapped by the window system or fully
+// covered by other windows (as far as the window system reports it; under a compositing manager a covered
+// window still counts as seen). FALSE for an unknown window.
+BOOL IsWindowUnseen(HWND window);
 
 // The client rectangle (0, 0, width, height). A foreign native window id is answered too, from the
 // native system. FALSE for an unknown window.

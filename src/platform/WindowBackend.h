@@ -43,6 +43,8 @@ public:
     virtual void OnResized(std::uint64_t id, int width, int height) = 0;
     virtual void OnMoved(std::uint64_t id, int x, int y) = 0;
     virtual void OnMinimized(std::uint64_t id, bool minimized) = 0;
+    // unseen: the window is not mapped, or other windows cover all of it; false again once any of it shows.
+    virtual void OnVisibility(std::uint64_t id, bool unseen) = 0;
 };
 
 class WindowBackend {

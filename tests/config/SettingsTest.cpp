@@ -103,6 +103,25 @@ TEST_F(SettingsTest, StoredPathAndMusicTextAreTakenOnlyFromCurrentSettings)
     }
 }
 
+TEST_F(SettingsTest, FrameRateCapIsReadFromItsDwordAndNeverWritten)
+{
+    SettingsContext context;
+    Configuration config;
+    LoadSettings(config, context);
+    EXPECT_EQ(context.frameRateCap, -1);
+    EXPECT_EQ(Value("MaxFps"), "<missing>");
+
+    for (const auto& [stored, cap] : {std::pair<DWORD, int>{20, 20}, {0, 0}, {5000, 1000}}) {
+        SetValue("MaxFps", REG_DWORD, "", stored);
+        LoadSettings(config, context);
+        EXPECT_EQ(context.frameRateCap, cap) << stored;
+        EXPECT_EQ(Value("MaxFps"), std::to_string(stored));
+    }
+    SetValue("MaxFps", REG_SZ, "20");
+    LoadSettings(config, context);
+    EXPECT_EQ(context.frameRateCap, -1);
+}
+
 TEST_F(SettingsTest, HooksSeeTheKeyAndTheColourPeriod)
 {
     Configuration config;

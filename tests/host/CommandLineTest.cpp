@@ -67,6 +67,32 @@ TEST(CommandLineTest, SwitchesAndProtocolOptions)
     }
 }
 
+TEST(CommandLineTest, FrameRateCapTakesAWholeNumberUpToTheLimit)
+{
+    const struct {
+        const char* line;
+        int cap;
+        std::size_t ignored;
+    } cases[] = {
+        {"aquarium /s", -1, 0},
+        {"aquarium --max-fps 10 /s", 10, 0},
+        {"aquarium -root -max-fps 0", 0, 0},
+        {"aquarium /t -max-fps 1000", 1000, 0},
+        {"aquarium -max-fps 1001 /s", -1, 1},
+        {"aquarium -max-fps 2.5 /s", -1, 1},
+        {"aquarium -max-fps -3 /s", -1, 1},
+        {"aquarium -max-fps", -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SaverCommandLine parsed = ParseSaverCommandLine(c.line, nullptr);
+        EXPECT_EQ(parsed.maxFramesPerSecond, c.cap);
+        EXPECT_EQ(parsed.ignored.size(), c.ignored);
+    }
+    // The number is the option's own: it is not taken for a switch's parent.
+    EXPECT_EQ(ParseSaverCommandLine("aquarium -max-fps 20 /p 55", nullptr).parent, 55u);
+}
+
 TEST(CommandLineTest, WindowIdsInHexadecimalOrDecimal)
 {
     EXPECT_EQ(ParseWindowId("0x1C00007"), 0x1C00007u);

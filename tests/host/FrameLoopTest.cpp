@@ -192,7 +192,8 @@ TEST_F(FrameLoopTest, TheSaverLoopRunsFramesUntilTheWindowCloses)
 {
     AddScreen(RECT{0, 0, 1024, 768}, {Mode(1024, 768)}, false, true);
     TestHost& host = SetUpHost(SaverMode::WindowedTest);
-    host.closeAfterDraws = 3; // the body closes the window from inside the loop
+    host.SetSettingsFrameRateCap(0); // the fixture's clock stands still, so a capped loop would wait for ever
+    host.closeAfterDraws = 3;        // the body closes the window from inside the loop
     int frames = 0;
     host.Take();
     EXPECT_EQ(host.RunSaver(), S_OK);

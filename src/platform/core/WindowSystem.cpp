@@ -713,6 +713,13 @@ public:
         }
     }
 
+    void OnVisibility(std::uint64_t id, bool unseen) override
+    {
+        if (WindowRecord* r = FindNative(id)) {
+            r->unseen = unseen;
+        }
+    }
+
     // ---- geometry
 
     void SetBounds(WindowRecord& record, const RECT& client)
@@ -996,6 +1003,12 @@ BOOL IsIconic(HWND window)
 {
     WindowRecord* r = FindWindowRecord(window);
     return r != nullptr && r->minimized ? TRUE : FALSE;
+}
+
+BOOL IsWindowUnseen(HWND window)
+{
+    WindowRecord* r = FindWindowRecord(window);
+    return r != nullptr && (!r->visible || r->minimized || r->unseen) ? TRUE : FALSE;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)

@@ -28,6 +28,7 @@ struct WindowRecord {
     RECT client; // client area in virtual-screen coordinates
     bool visible = false;
     bool minimized = false;
+    bool unseen = false; // the native window is unmapped or fully covered (OnVisibility)
     bool destroying = false;
     bool needsPaint = false;
     RECT update; // client coordinates, valid while needsPaint

@@ -51,6 +51,7 @@ public:
     void InjectClose(std::uint64_t id);
     void InjectExpose(std::uint64_t id);
     void InjectResize(std::uint64_t id, int width, int height);
+    void InjectVisibility(std::uint64_t id, bool unseen);
     // The native id of a window handle's native window (0 when none).
     static std::uint64_t NativeIdOf(HWND window);
 
@@ -62,7 +63,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Key, Mouse, Focus, Close, Expose, Resize } kind;
+        enum class Kind { Key, Mouse, Focus, Close, Expose, Resize, Visibility } kind;
         std::uint64_t id;
         UINT message = 0;
         WPARAM wParam = 0;

@@ -117,6 +117,9 @@ void FakeWindowBackend::PumpEvents(NativeEventSink& sink)
             }
             sink.OnResized(e.id, e.x, e.y);
             break;
+        case Event::Kind::Visibility:
+            sink.OnVisibility(e.id, e.flag);
+            break;
         }
     }
 }
@@ -173,6 +176,11 @@ void FakeWindowBackend::InjectExpose(std::uint64_t id)
 void FakeWindowBackend::InjectResize(std::uint64_t id, int width, int height)
 {
     events_.push_back(Event{Event::Kind::Resize, id, 0, 0, width, height});
+}
+
+void FakeWindowBackend::InjectVisibility(std::uint64_t id, bool unseen)
+{
+    events_.push_back(Event{Event::Kind::Visibility, id, 0, 0, 0, 0, unseen});
 }
 
 std::uint64_t FakeWindowBackend::NativeIdOf(HWND window)

@@ -8,9 +8,12 @@
 #include "platform/gl/GlVertexBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<unsigned long long> g_presentedFrames{0};
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
@@ -422,7 +425,16 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* destination, HWND wind
     if (!MakeCurrent()) {
         return D3DERR_DEVICELOST;
     }
-    return context_->Present(parameters_.PresentationInterval);
+    const HRESULT hr = context_->Present(parameters_.PresentationInterval);
+    if (SUCCEEDED(hr)) {
+        g_presentedFrames.fetch_add(1, std::memory_order_relaxed);
+    }
+    return hr;
+}
+
+unsigned long long PresentedFrameCount()
+{
+    return g_presentedFrames.load(std::memory_order_relaxed);
 }
 
 HRESULT GlDevice::GetDirect3D(IDirect3D9** direct3d)

@@ -184,6 +184,9 @@ WPARAM ButtonFlags(Uint32 state)
 struct NativeWindow {
     SDL_Window* window = nullptr;
     std::uintptr_t foreignChild = 0;
+    ::Window xWindow = 0;
+    bool mapped = true;
+    bool obscured = false;
 };
 
 class SdlWindowBackend final : public WindowBackend {
@@ -230,7 +233,9 @@ public:
                 return 0;
             }
             SetIcon(w.window, spec);
+            w.mapped = spec.visible;
         }
+        w.xWindow = SelectVisibilityInput(w.window);
         KeepGlDriverMapped();
         const std::uint64_t id = SDL_GetWindowID(w.window);
         windows_[id] = w;
@@ -464,8 +469,48 @@ private:
             XSelectInput(info.info.x11.display, info.info.x11.window,
                          ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
-                             EnterWindowMask | LeaveWindowMask);
+                             EnterWindowMask | LeaveWindowMask | VisibilityChangeMask);
             XFlush(info.info.x11.display);
+        }
+    }
+
+    // SDL reports mapping but not whether other windows cover a window: the X server says so in visibility
+    // notices, which SDL passes on as window-manager events once asked to. Returns the X window (0 when the
+    // window is not on X11).
+    static ::Window SelectVisibilityInput(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+            return 0;
+        }
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0 &&
+            (attributes.your_event_mask & VisibilityChangeMask) == 0) {
+            XSelectInput(info.info.x11.display, info.info.x11.window,
+                         attributes.your_event_mask | VisibilityChangeMask);
+            XFlush(info.info.x11.display);
+        }
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        return info.info.x11.window;
+    }
+
+    void ReportVisibility(std::uint64_t id, NativeWindow& w, NativeEventSink& sink)
+    {
+        sink.OnVisibility(id, !w.mapped || w.obscured);
+    }
+
+    void HandleX11(const XEvent& x, NativeEventSink& sink)
+    {
+        if (x.type != VisibilityNotify) {
+            return;
+        }
+        for (auto& [id, w] : windows_) {
+            if (w.xWindow != 0 && w.xWindow == x.xvisibility.window) {
+                w.obscured = x.xvisibility.state == VisibilityFullyObscured;
+                ReportVisibility(id, w, sink);
+                return;
+            }
         }
     }
 
@@ -580,8 +625,20 @@ private:
             case SDL_WINDOWEVENT_RESTORED:
                 sink.OnMinimized(e.window.windowID, false);
                 break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (NativeWindow* w = Find(e.window.windowID)) {
+                    w->mapped = e.window.event == SDL_WINDOWEVENT_SHOWN;
+                    ReportVisibility(e.window.windowID, *w, sink);
+                }
+                break;
             default:
                 break;
+            }
+            return;
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                HandleX11(e.syswm.msg->msg.x11.event, sink);
             }
             return;
         default:
