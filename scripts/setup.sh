@@ -23,7 +23,26 @@ packages=(
   xvfb xauth x11-utils xdotool libxtst-dev libxfixes-dev
   # Chinese texts of the string table and the dialogs
   fonts-wqy-microhei
+  # the interface's catalogs and the locales the tests show them in
+  gettext locales
 )
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+# The locales the tests run the program in; glibc reads only locales that have been generated.
+make_locales() {
+  local wanted=(C.UTF-8 en_US.UTF-8 zh_CN.UTF-8 de_DE.UTF-8) have name
+  have=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
+  for name in "${wanted[@]}"; do
+    if ! grep -qx "$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')" <<<"$have"; then
+      echo "setup: making the locale $name"
+      "${sudo_cmd[@]}" localedef -i "${name%%.*}" -c -f UTF-8 -A /usr/share/locale/locale.alias "$name"
+    fi
+  done
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,15 +53,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  make_locales
   exit 0
-fi
-
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
 fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+make_locales

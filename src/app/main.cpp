@@ -4,10 +4,12 @@
 #include "app/Screenshot.h"
 #include "app/Startup.h"
 #include "host/SaverEntry.h"
+#include "platform/Translation.h"
 #include "ui/SettingsDialog.h"
 
 int main(int argc, char** argv)
 {
+    SetUpTranslations(DefaultCatalogFolder());
     if (WantsScreenshot(argc, argv)) {
         // The options are read before the program folder becomes the current directory, so a relative
         // output path names a file where the command was given.

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Monitors.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -359,9 +360,10 @@ void SaverHost::UpdateFrameRate()
         if (unit.device != nullptr) {
             unit.device->GetDisplayMode(0, &mode);
         }
-        int written = std::snprintf(unit.frameText.data(), unit.frameText.size(), "%.02f fps (%dx%dx%d)",
-                                    static_cast<double>(framesPerSecond_), static_cast<int>(mode.Width),
-                                    static_cast<int>(mode.Height), mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16);
+        int written = std::snprintf(unit.frameText.data(), unit.frameText.size(), "%.02f %s (%dx%dx%d)",
+                                    static_cast<double>(framesPerSecond_), Translate("fps"),
+                                    static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+                                    mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16);
         const DeviceTypeInfo& type = adapter->deviceTypes[static_cast<std::size_t>(
             std::clamp(adapter->selectedDeviceType, 0, kMaxDeviceTypes - 1))];
         if (useDepthBuffer_ && written > 0 && type.selectedMode >= 0 && type.selectedMode < type.modeCount) {

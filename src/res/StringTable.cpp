@@ -1,5 +1,7 @@
-// The string table entries, exactly as the program shows them.
+// The string table entries, in English, shown through the catalogs.
 #include "res/StringTable.h"
+
+#include "platform/Translation.h"
 
 #include <cstring>
 
@@ -10,39 +12,51 @@ struct Entry {
     const char* text;
 };
 
+// English source texts; the catalogs give them in the user's language (zh_CN holds the texts this table was
+// first written with).
 constexpr Entry kEntries[] = {
-    {1, "Korvessa"},
-    {2100, "这是一个屏保未能指明的问题。"},
-    {2101, "Direct3D 8.0 不能初始化，请更新 DirectX 到最新版本。"},
-    {2102, "无法初始化此屏保。"},
-    {2103, "无法创建 Direct3D 设备。"},
-    {2104, "未找到一个兼容的 Direct3D 设备。"},
-    {2105, "没有发现硬件加速器 Direct3D 设备。"},
-    {2106, "屏保需要的功能在你的 Direct3D 硬件加速器上不可用。"},
-    {2107, "由于当前的桌面显示设置，屏保需要的功能在你的 Direct3D 硬件加速器上不可用。"},
-    {2108, "无法载入需要的媒体。"},
-    {2109, "无法重置 Direct3D 设备。"},
-    {2110, "内存不足。"},
-    {2111, "显存不足。"},
-    {2112, "无可用预览"},
-    {2200, "此视频适配器支持硬件 3D 渲染功能。 此屏保能够在显示器上完美显示。"},
-    {2201, "此视频适配器支持硬件 3D "
-           "渲染功能，但是此屏保需要的功能因为硬件不可用。将使用软件着色代替，屏保能够显示于此显示器上。"},
-    {2202, "此视频适配器支持硬件 3D "
-           "渲染功能，但是此屏保需要的功能因为硬件或者软件不可用。此屏保不能显示于此显示器上。"},
-    {2203, "此视频适配器支持硬件 3D "
-           "渲染功能，但是此屏保需要的功能因为硬件件不可用。没有软件着色可用，此屏保不能显示于此显示器上。"},
-    {2204, "此视频适配器不支持硬件 3D 渲染功能，可以使用软件着色代替。屏保能够显示于此显示器上。"},
-    {2205, "视频适配器无法支持硬件 3D "
-           "渲染功能，屏保需要的功能由于软件着色不可用，因此，屏保无法显示于此显示器上。"},
-    {2206, "此视频适配器不支持硬件3D 渲染功能，没有软件着色可用，因此，屏保将无法显示在此显示器上。  "},
-    {2207, "视频适配器支持硬件 3D 渲染，但是已被禁用， 可以使用软件着色代替，因此，屏保可以显示在显示器上。"},
-    {2208, "视频适配器支持硬件 3D渲染功能，但已被禁用。此屏保由于软件渲染不可用，因此将无法显示。"},
-    {2209, "此视频适配器支持硬件 3D 渲染功能， "
-           "但是它已被禁用。没有软件渲染可用，所以，此屏保不能在此显示器上显示。"},
-    {2210, "此屏保在此显示器上能够使用硬件 3D 渲染功能。"},
-    {2211, "此屏保在此显示器上能够使用软件 3D 渲染功能。"},
-    {2212, "屏保不能显示于次显示器上。"},
+    {1, N_("Aquarium")},
+    {2100, N_("The screen saver met a problem it could not name.")},
+    {2101, N_("No OpenGL 3.3 context could be made for the screen saver. Install an OpenGL 3.3 driver: the "
+              "Mesa drivers (Debian package libgl1-mesa-dri) or your graphics card's own.")},
+    {2102, N_("The screen saver could not be initialised.")},
+    {2103, N_("The graphics device could not be created.")},
+    {2104, N_("No compatible graphics device was found.")},
+    {2105, N_("No hardware-accelerated graphics device was found.")},
+    {2106, N_("Your hardware graphics accelerator lacks a feature the screen saver needs.")},
+    {2107, N_("With the current desktop display settings, your hardware graphics accelerator lacks a feature "
+              "the screen saver needs.")},
+    {2108, N_("The media the screen saver needs could not be loaded.")},
+    {2109, N_("The graphics device could not be reset.")},
+    {2110, N_("Not enough memory.")},
+    {2111, N_("Not enough video memory.")},
+    {2112, N_("No preview available")},
+    {2200, N_("This video adapter supports hardware 3-D rendering. The screen saver can be shown on this "
+              "monitor in full.")},
+    {2201,
+     N_("This video adapter supports hardware 3-D rendering, but not the features the screen saver "
+        "needs. Software rendering will be used instead; the screen saver can be shown on this monitor.")},
+    {2202, N_("This video adapter supports hardware 3-D rendering, but the features the screen saver needs "
+              "are available neither in hardware nor in software. The screen saver cannot be shown on this "
+              "monitor.")},
+    {2203, N_("This video adapter supports hardware 3-D rendering, but not the features the screen saver "
+              "needs, and no software rendering is available. The screen saver cannot be shown on this "
+              "monitor.")},
+    {2204, N_("This video adapter does not support hardware 3-D rendering; software rendering can be used "
+              "instead. The screen saver can be shown on this monitor.")},
+    {2205, N_("This video adapter does not support hardware 3-D rendering, and software rendering lacks the "
+              "features the screen saver needs. The screen saver cannot be shown on this monitor.")},
+    {2206, N_("This video adapter does not support hardware 3-D rendering, and no software rendering is "
+              "available. The screen saver cannot be shown on this monitor.")},
+    {2207, N_("This video adapter supports hardware 3-D rendering, but it has been disabled. Software "
+              "rendering can be used instead; the screen saver can be shown on this monitor.")},
+    {2208, N_("This video adapter supports hardware 3-D rendering, but it has been disabled, and software "
+              "rendering lacks the features the screen saver needs. The screen saver cannot be shown.")},
+    {2209, N_("This video adapter supports hardware 3-D rendering, but it has been disabled, and no software "
+              "rendering is available. The screen saver cannot be shown on this monitor.")},
+    {2210, N_("The screen saver can use hardware 3-D rendering on this monitor.")},
+    {2211, N_("The screen saver can use software 3-D rendering on this monitor.")},
+    {2212, N_("The screen saver cannot be shown on this monitor.")},
 };
 
 } // namespace
@@ -51,7 +65,7 @@ const char* FindResourceString(UINT id)
 {
     for (const Entry& e : kEntries) {
         if (e.id == id) {
-            return e.text;
+            return Translate(e.text);
         }
     }
     return nullptr;

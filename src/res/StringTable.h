@@ -1,5 +1,5 @@
 // The string table of the program's resources: the product name (1), the start-up error texts (2100 to
-// 2112) and the display-settings verdicts (2200 to 2212), in UTF-8.
+// 2112) and the display-settings verdicts (2200 to 2212), in UTF-8 and in the user's language.
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Translation.h"
 #include "ui/ChooseFile.h"
 #include "ui/ContentInstaller.h"
 
@@ -74,9 +75,11 @@ bool InstallArchive(ContentKind kind, const std::string& archive, Configuration&
     if (!DirectoryExists((folder + name).c_str())) {
         const std::string text =
             !extracted.opened
-                ? "Nothing was installed: " + archive + " is not a ZIP archive that can be read."
-                : name + " was not added: the archive " + archive + " holds no folder " + archiveName + ".";
-        MessageBox(owner, text.c_str(), fish ? "Add Fish" : "Add Scene", MB_ICONERROR);
+                ? FormatText(Translate("Nothing was installed: %s is not a ZIP archive that can be read."),
+                             {archive})
+                : FormatText(Translate("%s was not added: the archive %s holds no folder %s."),
+                             {name, archive, archiveName});
+        MessageBox(owner, text.c_str(), fish ? Translate("Add Fish") : Translate("Add Scene"), MB_ICONERROR);
         return false;
     }
     if (fish) {
@@ -101,8 +104,8 @@ bool InstallContent(ContentKind kind, HWND dialog, Configuration& config)
 {
     const bool fish = kind == ContentKind::Fish;
     std::string path;
-    const bool picked =
-        ChooseFile(fish ? "Add Fish" : "Add Scene", "", fish ? "fish" : "scene", path, true, dialog);
+    const bool picked = ChooseFile(fish ? Translate("Add Fish") : Translate("Add Scene"), "",
+                                   ArchiveFilter(fish), path, true, dialog);
     if (!picked) {
         MakeProgramFolderCurrent();
         return false;

@@ -2,6 +2,7 @@
 #include "ui/PlaylistDialog.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "ui/ChooseFile.h"
 #include "ui/ListViewControl.h"
@@ -51,7 +52,7 @@ INT_PTR PlaylistDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     switch (LOWORD(wParam)) {
     case kAdd: {
         std::string path;
-        if (ChooseFile("Select miusic", "", "mp3", path, true, dialog)) {
+        if (ChooseFile(Translate("Select music"), "", MusicFilter(), path, true, dialog)) {
             playlist->Append(path.c_str());
             // The row shows the entry as the list keeps it (a long path cut), so Delete finds it again.
             rows.InsertRowAtTop(playlist->Entries().back().c_str());

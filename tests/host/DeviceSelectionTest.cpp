@@ -285,7 +285,7 @@ TEST_F(DeviceSelectionTest, ConfigureShowsNoCompatibleDeviceInsteadOfTheDialog)
     EXPECT_EQ(host.ErrorCode(), SAVER_E_NOCOMPATIBLEDEVICES);
     EXPECT_EQ(host.Run(), S_OK);
     ASSERT_EQ(FakeMessageBoxes().shown.size(), 1u);
-    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "未找到一个兼容的 Direct3D 设备。");
+    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "No compatible graphics device was found.");
     EXPECT_EQ(FakeMessageBoxes().shown[0].caption, "Korvessa");
     EXPECT_EQ(FakeMessageBoxes().shown[0].icon, MessageBoxIcon::Error);
     EXPECT_EQ(host.Take(), std::vector<std::string>{}); // neither settings nor dialog
@@ -302,7 +302,7 @@ TEST_F(DeviceSelectionTest, ASettingsDialogThatCannotBeShownIsReported)
     EXPECT_EQ(host.Run(), S_OK);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"ShowSettingsDialog"});
     ASSERT_EQ(FakeMessageBoxes().shown.size(), 1u) << "not a silent end";
-    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "这是一个屏保未能指明的问题。");
+    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "The screen saver met a problem it could not name.");
 }
 
 TEST_F(DeviceSelectionTest, AnAdapterRecordThatCannotBeMadeIsOutOfMemory)
@@ -317,7 +317,7 @@ TEST_F(DeviceSelectionTest, AnAdapterRecordThatCannotBeMadeIsOutOfMemory)
     EXPECT_EQ(host.Take(), std::vector<std::string>{}); // no settings are read
     host.Run();
     ASSERT_EQ(FakeMessageBoxes().shown.size(), 1u);
-    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "内存不足。");
+    EXPECT_EQ(FakeMessageBoxes().shown[0].text, "Not enough memory.");
 }
 
 TEST_F(DeviceSelectionTest, ErrorTextsComeFromTheStringTable)
@@ -325,11 +325,11 @@ TEST_F(DeviceSelectionTest, ErrorTextsComeFromTheStringTable)
     TestHost host;
     char text[512];
     EXPECT_TRUE(host.LookupErrorText(SAVER_E_NOPREVIEW, text, sizeof text));
-    EXPECT_STREQ(text, "无可用预览");
+    EXPECT_STREQ(text, "No preview available");
     EXPECT_TRUE(host.LookupErrorText(D3DERR_OUTOFVIDEOMEMORY, text, sizeof text));
-    EXPECT_STREQ(text, "显存不足。");
+    EXPECT_STREQ(text, "Not enough video memory.");
     EXPECT_FALSE(host.LookupErrorText(SAVER_E_INITDEVICEOBJECTSFAILED, text, sizeof text));
-    EXPECT_STREQ(text, "这是一个屏保未能指明的问题。");
+    EXPECT_STREQ(text, "The screen saver met a problem it could not name.");
     EXPECT_FALSE(host.LookupErrorText(E_FAIL, text, sizeof text));
 }
 

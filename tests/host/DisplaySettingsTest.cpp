@@ -55,7 +55,7 @@ TEST_F(DisplaySettingsTest, TabsShowEachMonitorAndChangesApplyToItsRecord)
     AdapterOf(0).chosenFormat = D3DFMT_X8R8G8B8;
 
     const INT_PTR result = Show(kMultiMonitorDisplayDialogId, [&](Dialog& d) {
-        EXPECT_EQ(d.Control(kDisplayTabs).items, (Items{"显示器 1", "显示器 2"}));
+        EXPECT_EQ(d.Control(kDisplayTabs).items, (Items{"Monitor 1", "Monitor 2"}));
         EXPECT_EQ(d.Control(kDisplayTabs).selection, 0);
         EXPECT_EQ(d.Control(kDisplayAdapterName).text, host.Monitor(0).adapterDescription.data());
         EXPECT_EQ(d.Control(kDisplayVerdict).text, Text(2210));
@@ -66,14 +66,14 @@ TEST_F(DisplaySettingsTest, TabsShowEachMonitorAndChangesApplyToItsRecord)
         const ControlState& modes = d.Control(kDisplayModeList);
         const DeviceTypeInfo& type = AdapterOf(0).deviceTypes[0];
         ASSERT_EQ(modes.items.size(), static_cast<std::size_t>(type.modeCount) + 1);
-        EXPECT_EQ(modes.items[0], "自动");
+        EXPECT_EQ(modes.items[0], "Automatic");
         EXPECT_EQ(modes.itemData[0], -1);
         for (int i = 0; i < type.modeCount; ++i) {
             const DisplayModeInfo& m = type.modes[static_cast<std::size_t>(i)];
             const int bits = m.format == D3DFMT_R5G6B5 ? 16 : 32;
-            EXPECT_EQ(modes.items[static_cast<std::size_t>(i) + 1], std::to_string(m.width) + " ×" +
+            EXPECT_EQ(modes.items[static_cast<std::size_t>(i) + 1], std::to_string(m.width) + " × " +
                                                                         std::to_string(m.height) + ", " +
-                                                                        std::to_string(bits) + " 位色");
+                                                                        std::to_string(bits) + "-bit colour");
             EXPECT_EQ(modes.itemData[static_cast<std::size_t>(i) + 1], i);
         }
         const DisplayModeInfo& shown = type.modes[static_cast<std::size_t>(modes.itemData[modes.selection])];

@@ -109,7 +109,7 @@ TEST_F(FrameLoopTest, AnErrorOnOneOfThreeScreensShowsTheBoxOnEveryScreen)
 
     host.ErrorFrameStep();
     EXPECT_EQ(host.RenderUnitCount(), 0);
-    EXPECT_STREQ(host.ErrorText(), "无法创建 Direct3D 设备。");
+    EXPECT_STREQ(host.ErrorText(), "The graphics device could not be created.");
     for (int i = 0; i < 3; ++i) {
         const SaverMonitor& m = host.Monitor(i);
         EXPECT_EQ(m.errorWidth, 300.0f);

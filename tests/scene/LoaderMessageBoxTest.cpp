@@ -18,7 +18,7 @@ TEST(LoaderMessageBox, MissingSceneFileShowsItsBoxInWindowedModes)
     SetLoaderMessageHandler(previous);
     ASSERT_FALSE(FakeMessageBoxes().shown.empty());
     EXPECT_EQ(FakeMessageBoxes().shown[0].text, folder.Str() + "\\absent.o3s");
-    EXPECT_EQ(FakeMessageBoxes().shown[0].caption, "Nie moge znaleść pliku");
+    EXPECT_EQ(FakeMessageBoxes().shown[0].caption, "Cannot find the file");
 
     // The default handler only logs: no box while the saver runs full screen.
     FakeMessageBoxes().shown.clear();

@@ -379,7 +379,7 @@ TEST_F(ArchiveInstallTest, ChosenArchiveIsInstalledAndCancelChangesNothing)
     const FileRequest& asked = FakeDialogs().fileRequests.back();
     EXPECT_EQ(asked.title, "Add Fish");
     ASSERT_EQ(asked.filters.size(), 1u);
-    EXPECT_EQ(asked.filters[0].first, "Plik (*.fish)");
+    EXPECT_EQ(asked.filters[0].first, "Fish archive (*.fish)");
     EXPECT_EQ(asked.filters[0].second, "*.fish");
     EXPECT_EQ(asked.initialName, "*.fish");
     EXPECT_TRUE(asked.mustExist);
@@ -387,7 +387,7 @@ TEST_F(ArchiveInstallTest, ChosenArchiveIsInstalledAndCancelChangesNothing)
 
     std::string name;
     FakeDialogs().fileAnswers.push_back(std::vector<std::string>{"/music/Track One.mp3"});
-    ASSERT_TRUE(ChooseFile("Select miusic", "", "mp3", name, false));
+    ASSERT_TRUE(ChooseFile("Select music", "", MusicFilter(), name, false));
     EXPECT_EQ(name, "Track One.mp3");
 }
 

@@ -149,7 +149,7 @@ TEST_F(DialogManagerTest, ControlsComeFromTheTemplate)
         EXPECT_EQ(list.kind, DialogItemKind::ListView);
         EXPECT_EQ(list.rect.left, 11);
         EXPECT_EQ(list.rect.bottom, 318);
-        EXPECT_EQ(d.Control(1088).text, "随机");
+        EXPECT_EQ(d.Control(1088).text, "Random order");
         EXPECT_EQ(d.Control(IDOK).kind, DialogItemKind::DefPushButton);
         RECT client;
         ASSERT_TRUE(GetClientRect(d.Handle(), &client));
@@ -157,8 +157,8 @@ TEST_F(DialogManagerTest, ControlsComeFromTheTemplate)
         EXPECT_EQ(client.bottom, 379);
         char title[64];
         EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d.Handle(), 1087)), 1087);
-        EXPECT_EQ(GetDlgItemText(d.Handle(), 1087, title, sizeof(title)), 6u);
-        EXPECT_STREQ(title, "增加");
+        EXPECT_EQ(GetDlgItemText(d.Handle(), 1087, title, sizeof(title)), 3u);
+        EXPECT_STREQ(title, "Add");
         EXPECT_EQ(GetDlgItem(d.Handle(), 4242), nullptr);
     });
     // Controls disabled or hidden in the template start that way.

@@ -63,8 +63,11 @@ TEST_F(PlaylistDialogTest, AddedFileGoesOnTopAndToTheEnd)
     });
     EXPECT_EQ(playlist.Entries(), (Rows{"A", "B", "C", "/music/D.mp3"}));
     const FileRequest& asked = FakeDialogs().fileRequests.back();
-    EXPECT_EQ(asked.title, "Select miusic");
-    EXPECT_EQ(asked.filters.at(0).first, "Plik (*.mp3)");
+    EXPECT_EQ(asked.title, "Select music");
+    EXPECT_EQ(asked.filters.at(0),
+              (std::pair<std::string, std::string>{"Music (MP3, Ogg Vorbis, Opus, FLAC, WAV)",
+                                                   "*.mp3;*.ogg;*.oga;*.opus;*.flac;*.wav"}));
+    EXPECT_EQ(asked.initialName, "");
     EXPECT_TRUE(asked.mustExist);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Monitors.h"
 #include "platform/Painter.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/core/WindowSystem.h"
 
@@ -19,6 +20,13 @@ namespace {
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kControlClass = "AquariumDialogControl";
 constexpr const char* kDeviceClass = "AquariumDeviceWindow";
+
+// A template's text in the user's language (templates hold the English source texts).
+std::string TranslatedText(std::string_view english)
+{
+    const std::string key(english);
+    return Translate(key.c_str());
+}
 
 std::map<HWND, Dialog*>& Dialogs()
 {
@@ -236,7 +244,7 @@ bool Dialog::Create()
     const int height = outer.bottom - outer.top;
     const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    const std::string title(source_.title);
+    const std::string title = TranslatedText(source_.title);
     handle_ = CreateWindowWithoutNative(0, kDialogClass, title.c_str(), style, x, y, width, height, nullptr,
                                         nullptr);
     if (handle_ == nullptr) {
@@ -250,7 +258,7 @@ bool Dialog::Create()
         ControlState c;
         c.id = item.id;
         c.kind = item.kind;
-        c.text = std::string(item.text);
+        c.text = TranslatedText(item.text);
         c.rect = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
         if (item.kind == DialogItemKind::DropDownList) {
             // The template gives the height of the open list; the closed box is one line high.
