@@ -11,14 +11,36 @@
 namespace {
 
 constexpr int kBeginType = kTypeBegin + 1; // LastType() numbers are typeCode + 1
+constexpr int kEndType = kTypeEnd + 1;
 
 // The reads of one layout, each into the field it fills; a record that is not there leaves the field.
+// `whole` stays true while every read finds a record of its kind (and arrays their size), so a file that is
+// cut short, misses a line or holds something else is told from one that holds the layout.
 struct Reader {
     DataTextFile& file;
+    bool whole = true;
 
-    void Read(bool& value) { file.ReadBool(&value, false, 1); }
-    void Read(int& value) { file.ReadInt(&value, false, 1); }
-    void Read(float& value) { file.ReadFloat(&value, false, 1); }
+    void Expect(bool found) { whole = whole && found && !file.LastTagUnknown(); }
+    bool FoundNumeric(int count)
+    {
+        return IsNumericType(file.LastType() - 1) && file.LastElementCount() == count;
+    }
+
+    void Read(bool& value)
+    {
+        file.ReadBool(&value, false, 1);
+        Expect(FoundNumeric(1));
+    }
+    void Read(int& value)
+    {
+        file.ReadInt(&value, false, 1);
+        Expect(FoundNumeric(1));
+    }
+    void Read(float& value)
+    {
+        file.ReadFloat(&value, false, 1);
+        Expect(FoundNumeric(1));
+    }
     void Read(std::string& value)
     {
         char text[kMaxText + 1] = {};
@@ -26,26 +48,36 @@ struct Reader {
         if (file.LastType() != -1) {
             value = text;
         }
+        Expect(file.LastType() == kTypeString + 1 || file.LastType() == kTypeIdentifier + 1);
     }
     template <std::size_t N> void Read(std::array<float, N>& values)
     {
         file.ReadFloat(values.data(), false, static_cast<int>(N));
+        Expect(FoundNumeric(static_cast<int>(N)));
     }
     template <std::size_t N> void Read(std::array<int, N>& values)
     {
         file.ReadInt(values.data(), false, static_cast<int>(N));
+        Expect(FoundNumeric(static_cast<int>(N)));
     }
     void Read(std::array<Colour, Configuration::kCycleColours>& colours)
     {
         file.ReadFloat(colours[0].data(), false, Configuration::kCycleColours * 4);
+        Expect(FoundNumeric(Configuration::kCycleColours * 4));
     }
     // A #BEGIN; false when the next record is something else.
     bool Begin()
     {
         file.SkipTag();
-        return file.LastType() == kBeginType;
+        const bool found = file.LastType() == kBeginType;
+        Expect(found);
+        return found;
     }
-    void End() { file.SkipTag(); }
+    void End()
+    {
+        file.SkipTag();
+        Expect(file.LastType() == kEndType);
+    }
 
     // A list: its count, then one block per entry filled by `readBlock`. The list is replaced once the
     // count is read; entries past `limit` are read and dropped. Reading stops at the first block that does
@@ -53,10 +85,11 @@ struct Reader {
     template <typename Entry, typename ReadBlock> void ReadList(std::vector<Entry>& list, ReadBlock readBlock)
     {
         int count = 0;
-        file.ReadInt(&count, false, 1);
+        Read(count);
         if (file.LastType() == -1) {
             return;
         }
+        Expect(count >= 0 && count <= Configuration::kMaxListEntries);
         list.clear();
         for (int i = 0; i < count && !file.AtEnd(); ++i) {
             if (!Begin()) {
@@ -69,6 +102,7 @@ struct Reader {
                 list.push_back(std::move(entry));
             }
         }
+        Expect(list.size() == static_cast<std::size_t>(std::max(count, 0)));
     }
 
     void ReadSoundAndMusic(Configuration& c)
@@ -82,6 +116,12 @@ struct Reader {
         Read(c.musicOn);
         Read(c.musicVolume);
         End();
+    }
+
+    // What the reads found, once the layout's last record has been read.
+    SettingsFileRead Result() const
+    {
+        return whole && file.AtEnd() ? SettingsFileRead::Whole : SettingsFileRead::NotWhole;
     }
 };
 
@@ -153,6 +193,12 @@ int CountRecords(const std::string& path)
     return file.AtEnd() ? records : -1;
 }
 
+// How a file at `realPath` reads as config.cfg.
+SettingsFileRead ReadBack(const std::string& realPath)
+{
+    return Configuration().LoadConfigFile(realPath.c_str());
+}
+
 } // namespace
 
 Configuration::Configuration()
@@ -166,11 +212,16 @@ Configuration::Configuration()
                      {0.0f, 1.0f, 0.0f, 1.0f}}};
 }
 
-void Configuration::LoadConfigFile(const char* path)
+SettingsFileRead Configuration::LoadConfigFile(const char* path)
 {
+    if (path == nullptr) {
+        return SettingsFileRead::Missing;
+    }
+    const std::string realPath = ResolvePath(path, PathAccess::Read);
     DataTextFile file;
-    if (path == nullptr || file.Open(ResolvePath(path, PathAccess::Read).c_str()) != 0) {
-        return;
+    if (file.Open(realPath.c_str()) != 0) {
+        return GetFileAttributes(realPath.c_str()) == INVALID_FILE_ATTRIBUTES ? SettingsFileRead::Missing
+                                                                              : SettingsFileRead::NotWhole;
     }
     Reader in{file};
     in.Read(version);
@@ -200,12 +251,13 @@ void Configuration::LoadConfigFile(const char* path)
 
     maxFish = std::clamp(maxFish, 0, kFishTable);
     fishCount = std::clamp(fishCount, 0, maxFish);
+    return in.Result();
 }
 
 bool Configuration::SaveConfigFile(const char* path)
 {
     version = kSavedVersion;
-    return SaveReplacing(path, [this](const std::string& temporaryPath) {
+    return SaveReplacing(path, ReadBack, [this](const std::string& temporaryPath) {
         int written = 0;
         {
             DataTextFile file;

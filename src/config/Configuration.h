@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/SafeSave.h"
 #include "platform/WinTypes.h"
 
 // An installed fish kind (a folder under data/fish).
@@ -45,7 +46,8 @@ public:
     // kind and scene lists are replaced by the file's (at most kMaxListEntries each; further blocks are
     // read past). maxFish is kept within 0..kFishTable and fishCount within 0..maxFish; sceneIndex and the
     // fishKinds entries are kept as stored, so users check them against the lists (empty at a first start).
-    void LoadConfigFile(const char* path);
+    // Returns what was found; a file that is there but not read whole is kept aside by the next save.
+    SettingsFileRead LoadConfigFile(const char* path);
     // Sets version to 2.0 and writes the config.cfg layout to `path` in the text form. The file is
     // replaced only once the whole new content is on disk: on any failure the previous file stays as it was
     // and false is returned. Where the program folder is read-only the file goes to the user folder.

@@ -1,6 +1,7 @@
 // The playlist's edits, its order of play and its mp3.cfg form.
 #include "config/Playlist.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config/SafeSave.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Reads mp3.cfg's records into `random` and `entries`; false when the file did not hold them all.
-bool ReadPlaylist(const std::string& path, bool& random, std::vector<std::string>& entries)
+// Reads mp3.cfg's records into `random` and `entries`; Whole when the file held them all.
+SettingsFileRead ReadPlaylist(const std::string& path, bool& random, std::vector<std::string>& entries)
 {
     TypedTextFile file;
     if (file.Open(path.c_str(), 1) != 0) {
@@ -20,55 +21,116 @@ bool ReadPlaylist(const std::string& path, bool& random, std::vector<std::string
         file.ReadBool(&random, 1);
         int none = 0;
         file.ReadInt(&none, 1);
-        return false;
+        return GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES ? SettingsFileRead::Missing
+                                                                          : SettingsFileRead::NotWhole;
     }
-    file.ReadBool(&random, 1);
+    if (file.ReadBool(&random, 1) == nullptr) {
+        return SettingsFileRead::NotWhole;
+    }
     int count = 0;
     if (file.ReadInt(&count, 1) == nullptr) {
-        return false;
+        return SettingsFileRead::NotWhole;
     }
     for (int i = 0; i < count; ++i) {
         char text[kMaxText + 1] = {};
         if (file.ReadString(text, sizeof text) == nullptr) {
-            return false;
+            return SettingsFileRead::NotWhole;
         }
         entries.emplace_back(text);
     }
     file.Close();
-    return true;
+    return SettingsFileRead::Whole;
+}
+
+// How a file at `realPath` reads as mp3.cfg.
+SettingsFileRead ReadBack(const std::string& realPath)
+{
+    bool random = false;
+    std::vector<std::string> entries;
+    return ReadPlaylist(realPath, random, entries);
+}
+
+// Takes out of `from` the first entry equal to each of `taken` that it holds; returns what is left.
+std::vector<std::string> Without(std::vector<std::string> from, const std::vector<std::string>& taken)
+{
+    for (const std::string& entry : taken) {
+        const auto found = std::find(from.begin(), from.end(), entry);
+        if (found != from.end()) {
+            from.erase(found);
+        }
+    }
+    return from;
 }
 
 } // namespace
 
-void Playlist::Load(const char* path)
+SettingsFileRead Playlist::Load(const char* path)
 {
     Clear();
-    ReadPlaylist(path ? ResolvePath(path, PathAccess::Read) : std::string(), random, entries_);
+    const SettingsFileRead found =
+        ReadPlaylist(path ? ResolvePath(path, PathAccess::Read) : std::string(), random, entries_);
     current_.reset();
+    base_ = Stored{random, entries_};
+    return found;
 }
 
-bool Playlist::Save(const char* path) const
+Playlist::Stored Playlist::Merged(const Stored& onDisk) const
 {
-    return SaveReplacing(path, [this](const std::string& temporaryPath) {
-        {
-            TypedTextFile file;
-            if (file.Open(temporaryPath.c_str(), 2) != 0) {
-                return false;
+    Stored merged = onDisk;
+    merged.entries = Without(std::move(merged.entries), Without(base_.entries, entries_));
+    for (const std::string& added : Without(entries_, base_.entries)) {
+        merged.entries.push_back(added);
+    }
+    if (random != base_.random) {
+        merged.random = random;
+    }
+    return merged;
+}
+
+bool Playlist::Save(const char* path)
+{
+    if (Stored{random, entries_} == base_) {
+        return true;
+    }
+    if (path == nullptr) {
+        return false;
+    }
+    Stored written;
+    const bool saved =
+        SaveReplacing(path, ReadBack, [this, path, &written](const std::string& temporaryPath) {
+            // The list as Load would find it now: what another process saved since this one loaded.
+            Stored onDisk;
+            ReadPlaylist(ResolvePath(path, PathAccess::Read), onDisk.random, onDisk.entries);
+            written = onDisk == base_ ? Stored{random, entries_} : Merged(onDisk);
+            {
+                TypedTextFile file;
+                if (file.Open(temporaryPath.c_str(), 2) != 0) {
+                    return false;
+                }
+                file.WriteBool(&written.random);
+                const int count = static_cast<int>(written.entries.size());
+                file.WriteInt(&count);
+                for (const std::string& entry : written.entries) {
+                    file.WriteString(entry.c_str());
+                }
+                file.Close();
             }
-            file.WriteBool(&random);
-            const int count = Count();
-            file.WriteInt(&count);
-            for (const std::string& entry : entries_) {
-                file.WriteString(entry.c_str());
-            }
-            file.Close();
+            // Complete when every record reads back (the texts themselves may differ: a quote is stored as
+            // "'").
+            Stored readBack;
+            return ReadPlaylist(temporaryPath, readBack.random, readBack.entries) ==
+                       SettingsFileRead::Whole &&
+                   readBack.random == written.random && readBack.entries.size() == written.entries.size();
+        });
+    if (saved) {
+        if (written.entries != entries_) {
+            entries_ = written.entries;
+            current_.reset();
         }
-        // Complete when every record reads back (the texts themselves may differ: a quote is stored as "'").
-        bool readRandom = false;
-        std::vector<std::string> readEntries;
-        return ReadPlaylist(temporaryPath, readRandom, readEntries) && readRandom == random &&
-               readEntries.size() == entries_.size();
-    });
+        random = written.random;
+        base_ = written;
+    }
+    return saved;
 }
 
 void Playlist::Clear()

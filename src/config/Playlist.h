@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/SafeSave.h"
+
 class Playlist {
 public:
     // Paths longer than this are cut on appending (the file form keeps no more).
@@ -13,12 +15,17 @@ public:
 
     // Replaces the list with the file's: random, count, then up to count paths in order; current becomes
     // none. A missing file leaves an empty list (the failed reads are logged in OrvFile.tra); a file that
-    // ends before its count keeps the paths it holds.
-    void Load(const char* path);
-    // Writes random, count and every path in order. The file is replaced only once the whole list is on
-    // disk: on failure the previous file stays and false is returned. Where the program folder is
-    // read-only the file goes to the user folder.
-    bool Save(const char* path) const;
+    // ends before its count keeps the paths it holds. Returns what was found; the list as read is kept as
+    // the base that Save tells this process's changes from.
+    SettingsFileRead Load(const char* path);
+    // Writes the list when it differs from the one last loaded or saved (random flag or entries), else
+    // writes nothing. When the file on disk changed meanwhile (another process saved its list), that list
+    // is the one written, with this process's removals and additions applied to it (each addition appended
+    // in order, each removal taking the first equal entry) and the random flag this process set, if it
+    // changed it; the merged list then becomes this list. The file is replaced only once the whole list is
+    // on disk (a file that did not read whole is kept aside first): on failure the previous file stays and
+    // false is returned. Where the program folder is read-only the file goes to the user folder.
+    bool Save(const char* path);
 
     void Clear();
     void Append(const char* path);
@@ -37,6 +44,15 @@ public:
     std::optional<std::size_t> Current() const { return current_; }
 
 private:
+    struct Stored {
+        bool random = false;
+        std::vector<std::string> entries;
+        bool operator==(const Stored&) const = default;
+    };
+    // This process's changes (from `base_` to the list now) applied to `onDisk`.
+    Stored Merged(const Stored& onDisk) const;
+
     std::vector<std::string> entries_;
+    Stored base_;
     std::optional<std::size_t> current_;
 };

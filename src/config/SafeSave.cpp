@@ -1,32 +1,41 @@
 // Settings files are replaced through a temporary file in the same folder, so the rename is atomic.
 #include "config/SafeSave.h"
 
-#include <random>
+#include <cstdio>
 
+#include "log/TraceLog.h"
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 
 namespace {
 
-std::string TemporaryNameFor(const std::string& target)
+// The one message of a settings file that is replaced although it was not read whole.
+void TellKeptAside(const std::string& file, const std::string& copy)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = target + ".new-";
-    for (unsigned bits = random(), i = 0; i < 8; ++i, bits >>= 4) {
-        name.push_back(kDigits[bits & 0xF]);
-    }
-    return name;
+    g_screenSaverLog.Printf("Not read whole, kept aside: %s", copy.c_str());
+    std::fprintf(stderr, "aquarium: %s could not be read whole; it is kept as %s and written anew\n",
+                 file.c_str(), copy.c_str());
 }
 
 } // namespace
 
-bool SaveReplacing(const char* path, const std::function<bool(const std::string& temporaryPath)>& write)
+bool SaveReplacing(const char* path,
+                   const std::function<SettingsFileRead(const std::string& realPath)>& readBack,
+                   const std::function<bool(const std::string& temporaryPath)>& write)
 {
     if (path == nullptr || *path == '\0') {
         return false;
     }
-    const std::string target = ResolvePath(path, PathAccess::Write);
-    const std::string temporary = TemporaryNameFor(target);
+    const std::string target = FollowLinks(ResolvePath(path, PathAccess::Write));
+    RemoveStaleTemporaries(target);
+    if (readBack && readBack(target) == SettingsFileRead::NotWhole) {
+        const std::string copy = KeepAsideCopy(target);
+        if (copy.empty()) {
+            return false;
+        }
+        TellKeptAside(target, copy);
+    }
+    const std::string temporary = TemporaryNameBeside(target);
     if (write(temporary) &&
         MoveFileEx(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;

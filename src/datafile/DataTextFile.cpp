@@ -105,8 +105,10 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
     recordNumber_ = 0;
     int systemError = 0;
     LoadFileBytes(ResolveDataFilePath(path_.c_str(), false), input_, systemError);
-    const char* data = input_.data.data();
-    const std::size_t size = input_.size;
+    // Editors put a UTF-8 byte-order mark before the text form; it is stepped over, never written.
+    const std::size_t mark = SkipByteOrderMark(input_, "TXT");
+    const char* data = input_.data.data() + mark;
+    const std::size_t size = input_.size - mark;
     const auto headerAt = [&](std::size_t offset) {
         return size >= offset + kHeaderLength && std::memcmp(data + offset, kHeader, kHeaderLength) == 0;
     };
@@ -146,7 +148,7 @@ int DataTextFile::Open(const char* path, bool forWriting, bool textForm)
         textForm_ = true;
     }
     if (textForm_) {
-        position_ = 3;
+        position_ = mark + 3;
         const char* begin = nullptr;
         const char* end = nullptr;
         NextToken(begin, end); // the header

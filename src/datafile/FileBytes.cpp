@@ -12,3 +12,10 @@ bool LoadFileBytes(const std::string& path, FileBytes& out, int& systemError)
     out.size = out.data.size();
     return true;
 }
+
+std::size_t SkipByteOrderMark(const FileBytes& bytes, std::string_view magic)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    const std::string_view text(bytes.data.data(), bytes.size);
+    return text.starts_with(kMark) && text.substr(kMark.size()).starts_with(magic) ? kMark.size() : 0;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Data files are outside input (content archives, settings files). The largest the system writes are object
@@ -20,3 +21,5 @@ struct FileBytes {
 // with `systemError` set to the errno of the failure (out is then empty). A folder, FIFO or device is
 // refused without blocking (EISDIR, EINVAL); a file over the limit gives EFBIG.
 bool LoadFileBytes(const std::string& path, FileBytes& out, int& systemError);
+// The length of the UTF-8 byte-order mark at the start of `bytes` when the text `magic` follows it, else 0.
+std::size_t SkipByteOrderMark(const FileBytes& bytes, std::string_view magic);

@@ -91,11 +91,14 @@ int TypedTextFile::Open(const char* path, int mode)
     if (read) {
         // The first four characters are read over the kind name, so a file of another kind is named by its
         // own magic in the error line.
-        inputPos_ = std::min<std::size_t>(4, input_.size);
-        if (inputPos_ > 0) {
-            std::memcpy(kindName_, input_.data.data(), inputPos_);
+        // Editors put a UTF-8 byte-order mark before the text; it is stepped over, never written.
+        const std::size_t mark = SkipByteOrderMark(input_, "ORVT");
+        const std::size_t kind = std::min<std::size_t>(4, input_.size - mark);
+        if (kind > 0) {
+            std::memcpy(kindName_, input_.data.data() + mark, kind);
         }
-        const bool magic = std::memcmp(kindName_, "ORVT", 4) == 0 && inputPos_ == 4;
+        inputPos_ = mark + kind;
+        const bool magic = std::memcmp(kindName_, "ORVT", 4) == 0 && kind == 4;
         if (!magic) {
             return Error(kBadFormat);
         }

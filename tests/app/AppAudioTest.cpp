@@ -92,7 +92,8 @@ TEST_F(AppAudioTest, SoundMusicAndPlaylistAreSetUpAtTheFirstLoadOnlyAndSurviveDe
         const CSoundMenager* sound = app.SoundManager();
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(app.TrackList().Count(), 2);
-        Playlist changed;
+        Playlist changed; // another process's list, saved while this object runs
+        changed.Load(kPlaylistFileName);
         changed.Append("x.mp3");
         ASSERT_TRUE(changed.Save(kPlaylistFileName));
         app.TrackList().Append("c.flac");
@@ -105,7 +106,7 @@ TEST_F(AppAudioTest, SoundMusicAndPlaylistAreSetUpAtTheFirstLoadOnlyAndSurviveDe
         app.ReleaseDeviceResources();
         app.UseDevice(nullptr);
     }
-    EXPECT_EQ(Stored(), 3) << "the object's playlist replaces the file when it ends";
+    EXPECT_EQ(Stored(), 4) << "the object's addition joins the newer file's list when it ends";
     device->Release();
 }
 

@@ -1,4 +1,5 @@
 // The playlist: its mp3.cfg form, its edits and the order NextTrack plays it in.
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -99,6 +100,59 @@ TEST_F(PlaylistTest, MissingOrShortFileGivesWhatItHoldsAndLogsTheFailures)
           "ORVT\n#FLOAT 1.0\n#FLOAT 1.0\n#BOOL NIE\n#INT 1000000\n#STRING \"one.mp3\"\n");
     list.Load("mp3.cfg");
     EXPECT_EQ(list.Entries(), std::vector<std::string>{"one.mp3"});
+}
+
+// mp3.cfg is written only by a process that changed its list; then the newer file's list is kept, with the
+// process's own removals and additions applied to it.
+TEST_F(PlaylistTest, OnlyChangesAreSavedAndAStaleListNeverOverwritesANewerOne)
+{
+    Playlist first;
+    for (const char* path : {"a.mp3", "b.ogg", "c.wav"}) {
+        first.Append(path);
+    }
+    ASSERT_TRUE(first.Save("mp3.cfg"));
+
+    // An unchanged list (played through, even with a file the process could not read whole) is not written.
+    const std::string marked = "\xEF\xBB\xBF" + Read(program / "mp3.cfg");
+    Write(program / "mp3.cfg", marked);
+    const auto before = std::filesystem::last_write_time(program / "mp3.cfg");
+    Playlist player;
+    player.Load("mp3.cfg");
+    player.NextTrack();
+    player.Append("d.flac");
+    player.Remove("d.flac");
+    ASSERT_TRUE(player.Save("mp3.cfg"));
+    EXPECT_EQ(Read(program / "mp3.cfg"), marked);
+    EXPECT_EQ(std::filesystem::last_write_time(program / "mp3.cfg"), before);
+
+    // The settings dialog's process saves its edits; the saver, which loaded the list before, then saves its
+    // own.
+    Playlist saver;
+    saver.Load("mp3.cfg");
+    Playlist dialog;
+    dialog.Load("mp3.cfg");
+    dialog.Remove("b.ogg");
+    dialog.Append("d.flac");
+    dialog.random = true;
+    ASSERT_TRUE(dialog.Save("mp3.cfg"));
+    ASSERT_TRUE(saver.Save("mp3.cfg")) << "nothing changed: nothing written";
+    saver.Remove("a.mp3");
+    saver.Append("e.opus");
+    ASSERT_TRUE(saver.Save("mp3.cfg"));
+
+    const std::vector<std::string> merged{"c.wav", "d.flac", "e.opus"};
+    EXPECT_EQ(saver.Entries(), merged) << "the saver goes on with the merged list";
+    Playlist stored;
+    stored.Load("mp3.cfg");
+    EXPECT_EQ(stored.Entries(), merged);
+    EXPECT_TRUE(stored.random) << "the flag the saver left alone is the dialog's";
+
+    // Only the process that changed the flag sets it.
+    saver.random = false;
+    ASSERT_TRUE(saver.Save("mp3.cfg"));
+    stored.Load("mp3.cfg");
+    EXPECT_FALSE(stored.random);
+    EXPECT_EQ(stored.Entries(), merged);
 }
 
 } // namespace

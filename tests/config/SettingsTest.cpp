@@ -1,8 +1,12 @@
 // LoadSettings and SaveSettings: the registry values "Wersja", "Path" and "MP3", the hooks for the display
 // values, and config.cfg in the program folder.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "ConfigTestFolder.h"
+#include "SettingsFiles.h"
+#include "config/Playlist.h"
 #include "config/Settings.h"
 
 namespace {
@@ -144,5 +148,103 @@ TEST_F(SettingsTest, HooksSeeTheKeyAndTheColourPeriod)
     LoadSettings(config, context);
     EXPECT_EQ(readBack, "1");
 }
+
+// A settings file the program cannot read whole is kept aside, byte for byte, before the save that every
+// start makes replaces it, and the user is told once; a byte-order mark before the text is no damage.
+struct DamagedFile {
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string& good)> damage;
+    bool readsWhole;
+};
+
+class DamagedSettingsFileTest : public SettingsTest, public ::testing::WithParamInterface<DamagedFile> {
+protected:
+    // One start: the settings are loaded and saved back, and the playlist is edited and saved.
+    static void Start()
+    {
+        SettingsContext context;
+        Configuration config;
+        LoadSettings(config, context);
+        Playlist playlist;
+        playlist.Load(kPlaylistFileName);
+        playlist.Append("added.mp3");
+        playlist.Save(kPlaylistFileName);
+    }
+};
+
+TEST_P(DamagedSettingsFileTest, IsKeptAsideBeforeItIsReplacedAndTheUserIsToldOnce)
+{
+    const DamagedFile& param = GetParam();
+    ASSERT_TRUE(WriteInitialConfiguration((program / "config.cfg").string(), {"CoralReef", "KelpForest"},
+                                          {"Clownfish", "Goldfish", "Betta"}, {"Betta", "Clownfish"}));
+    Playlist tracks;
+    tracks.Append("one.mp3");
+    tracks.Append("two.ogg");
+    ASSERT_TRUE(tracks.Save(kPlaylistFileName));
+    const std::string damaged = param.damage(Read(program / param.file));
+    Write(program / param.file, damaged);
+
+    ::testing::internal::CaptureStderr();
+    Start();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    const auto bad = program / (std::string(param.file) + ".bad");
+    if (param.readsWhole) {
+        EXPECT_FALSE(std::filesystem::exists(bad));
+        EXPECT_EQ(told, "");
+        Configuration config;
+        EXPECT_EQ(config.LoadConfigFile("config.cfg"), SettingsFileRead::Whole);
+        EXPECT_EQ(config.fishKindList.size(), 3u) << "the lists survive";
+        EXPECT_EQ(config.sceneList.size(), 2u);
+        Playlist playlist;
+        EXPECT_EQ(playlist.Load(kPlaylistFileName), SettingsFileRead::Whole);
+        EXPECT_EQ(playlist.Entries(), (std::vector<std::string>{"one.mp3", "two.ogg", "added.mp3"}));
+        return;
+    }
+    EXPECT_EQ(Read(bad), damaged);
+    EXPECT_NE(told.find(bad.string()), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(Read(g_screenSaverLog.Path()).find(bad.string()), std::string::npos);
+
+    ::testing::internal::CaptureStderr();
+    Start();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "told once";
+    EXPECT_EQ(Read(bad), damaged);
+    EXPECT_FALSE(std::filesystem::exists(bad.string() + ".2"));
+}
+
+std::string WithByteOrderMark(const std::string& good)
+{
+    return "\xEF\xBB\xBF" + good;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedSettingsFileTest,
+    ::testing::Values(
+        DamagedFile{"ConfigCutShort", "config.cfg",
+                    [](const std::string& good) { return good.substr(0, 300); }, false},
+        DamagedFile{"ConfigWithoutABeginLine", "config.cfg",
+                    [](const std::string& good) {
+                        std::string damaged = good;
+                        damaged.erase(damaged.find("#BEGIN"), std::strlen("#BEGIN\r\n"));
+                        return damaged;
+                    },
+                    false},
+        DamagedFile{"ConfigNotADataFile", "config.cfg",
+                    [](const std::string& good) { return "TXT\r\nORV_DATA" + good.substr(20); }, false},
+        DamagedFile{"ConfigWithTrailingRecords", "config.cfg",
+                    [](const std::string& good) { return good + "#INT  7\r\n"; }, false},
+        DamagedFile{"PlaylistWithoutAQuote", "mp3.cfg",
+                    [](const std::string& good) {
+                        std::string damaged = good;
+                        damaged.erase(damaged.find("one.mp3") + std::strlen("one.mp3"), 1);
+                        return damaged;
+                    },
+                    false},
+        DamagedFile{"PlaylistCutShort", "mp3.cfg",
+                    [](const std::string& good) { return good.substr(0, good.find("two.ogg")); }, false},
+        DamagedFile{"ConfigWithAByteOrderMark", "config.cfg", WithByteOrderMark, true},
+        DamagedFile{"PlaylistWithAByteOrderMark", "mp3.cfg", WithByteOrderMark, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
