@@ -6,6 +6,7 @@
 #include "log/TraceLog.h"
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -13,8 +14,10 @@ namespace {
 void TellKeptAside(const std::string& file, const std::string& copy)
 {
     g_screenSaverLog.Printf("Not read whole, kept aside: %s", copy.c_str());
-    std::fprintf(stderr, "aquarium: %s could not be read whole; it is kept as %s and written anew\n",
-                 file.c_str(), copy.c_str());
+    const std::string told =
+        FormatText(Translate("aquarium: %s could not be read whole; it is kept as %s and written anew"),
+                   {file, copy});
+    std::fprintf(stderr, "%s\n", told.c_str());
 }
 
 } // namespace
