@@ -128,6 +128,9 @@ int RunScreenshot(const ScreenshotOptions& options)
             now += kNanosecondsPerStep;
             app.AdvanceFrame();
             app.DrawFrame();
+            // As a window's swap waits for the frame before, each frame is finished before the next one is
+            // queued: unthrottled, the driver piles up the vertices streamed for frames not yet rendered.
+            FinishRendering(device);
         }
         if (result == 0 && FAILED(SaveBackBufferPng(device, options.output))) {
             std::fprintf(stderr, "aquarium: cannot write %s\n", options.output.c_str());
