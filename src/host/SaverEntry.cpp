@@ -9,7 +9,8 @@ int RunSaverProgram(HINSTANCE instance, const SaverFactory& makeApplication)
     g_restart.instance = instance;
     g_restart.nextMode = SaverMode::Unset;
     HRESULT result = S_OK;
-    while (g_restart.restart) {
+    // A quit signal during one application object ends the program with it, whatever restart it asked for.
+    while (g_restart.restart && !QuitRequested()) {
         g_restart.restart = false;
         std::unique_ptr<SaverHost> app = makeApplication();
         app->SetMode(g_restart.nextMode);

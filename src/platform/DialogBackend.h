@@ -73,5 +73,7 @@ DialogBackend& ActiveDialogBackend();
 std::unique_ptr<DialogBackend> CreateDefaultDialogBackend();
 
 // Dispatches every message the window system has for any window (timers, paints, saver windows) until none
-// is left or the dialog ended. A WM_QUIT ends the dialog with result 0 and is posted again.
+// is left or the dialog ended. A WM_QUIT ends the dialog with result 0 and is posted again. Once a quit
+// signal is noted (QuitRequested) the dialog is closed as its close box closes it, and ends with IDCANCEL
+// when its procedure keeps it open.
 void PumpDialogMessages(Dialog& dialog);

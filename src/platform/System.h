@@ -78,6 +78,10 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 void InstallQuitSignalHandlers();
 // True once for every quit signal noted since the last call.
 bool TakeQuitSignal();
+// True from the first quit signal on, for the rest of the process. Every wait that the message queue does not
+// see through ends when it holds: a modal loop gives up its dialog, chooser or box as cancelled, a long
+// operation stops between its steps and undoes the step it was in, and no new application object starts.
+bool QuitRequested();
 
 // While one of these lives, a quit signal ends the process at once with status 0, and one noted but not yet
 // acted on when it begins ends the process there. A message box shown by the presenter waits in its own loop,

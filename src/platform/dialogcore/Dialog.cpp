@@ -4,6 +4,7 @@
 
 #include "platform/Monitors.h"
 #include "platform/Painter.h"
+#include "platform/System.h"
 #include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/core/WindowSystem.h"
@@ -194,8 +195,15 @@ DialogBackend& ActiveDialogBackend()
 
 void PumpDialogMessages(Dialog& dialog)
 {
+    // Checked before the queue is asked, which would close the top-level windows: the innermost dialog
+    // closes first, so an outer one never ends while a dialog it opened is still running.
+    if (QuitRequested()) {
+        dialog.PressClose();
+        dialog.End(IDCANCEL);
+        return;
+    }
     MSG msg;
-    while (!dialog.Ended() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!dialog.Ended() && !QuitRequested() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             dialog.End(0);
             PostQuitMessage(static_cast<int>(msg.wParam));

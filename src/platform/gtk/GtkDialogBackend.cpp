@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "platform/System.h"
 #include "platform/dialogcore/Dialog.h"
 #include "platform/gtk/GtkDialogView.h"
 
@@ -53,7 +54,8 @@ void OnResponse(GtkDialog*, gint response, gint* out)
     *out = response;
 }
 
-// Runs a GTK dialog to its answer while the window system keeps running; GTK_RESPONSE_NONE on WM_QUIT.
+// Runs a GTK dialog to its answer while the window system keeps running; GTK_RESPONSE_NONE on WM_QUIT or a
+// quit signal.
 gint RunGtkDialog(GtkWidget* dialog)
 {
     gint response = GTK_RESPONSE_NONE;
@@ -237,12 +239,12 @@ bool RunGtkLoopUntil(const std::function<bool()>& done)
 {
     const guint poll = g_timeout_add(kPollMs, KeepPolling, nullptr);
     bool quit = false;
-    while (!done() && !quit) {
+    while (!done() && !quit && !QuitRequested()) {
         while (!done() && gtk_events_pending()) {
             gtk_main_iteration_do(FALSE);
         }
         MSG msg;
-        while (!done() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (!done() && !QuitRequested() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 quit = true;
@@ -251,12 +253,12 @@ bool RunGtkLoopUntil(const std::function<bool()>& done)
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        if (!done() && !quit) {
+        if (!done() && !quit && !QuitRequested()) {
             gtk_main_iteration_do(TRUE);
         }
     }
     g_source_remove(poll);
-    return !quit;
+    return !quit && !QuitRequested();
 }
 
 bool CaptureDialogPixels(HWND dialog, std::vector<std::uint32_t>& pixels, int* width, int* height)

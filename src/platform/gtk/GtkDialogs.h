@@ -18,7 +18,8 @@ bool EnsureGtk();
 GtkWindow* GtkWindowOfDialog(HWND window);
 
 // Runs GTK's and the window system's events until `done` holds or a WM_QUIT arrives (which is posted
-// again and returns false).
+// again and returns false), or a quit signal is noted (QuitRequested; returns false). It wakes every few
+// milliseconds, so a signal ends the wait at once.
 bool RunGtkLoopUntil(const std::function<bool()>& done);
 
 // What the dialog shows now, as its window's pixels (0x00RRGGBB, top row first) in device pixels (twice

@@ -10,13 +10,17 @@
 namespace {
 
 std::atomic<int> g_quitSignals{0};
+// Set by the first quit signal and never cleared: modal loops nested inside others, and long operations, ask
+// it to give up their wait, however the window system has used the signal meanwhile.
+std::atomic<bool> g_quitRequested{false};
 // Live QuitSignalsEndProcess scopes. The handler notes the signal before it reads this, and a scope counts
 // itself before it reads the noted signals, so a signal arriving as a scope begins is never missed by both.
 std::atomic<int> g_endingScopes{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 void NoteQuitSignal(int /*signal*/)
 {
+    g_quitRequested.store(true);
     g_quitSignals.fetch_add(1);
     if (g_endingScopes.load() > 0) {
         _exit(0);
@@ -38,6 +42,11 @@ void InstallQuitSignalHandlers()
 bool TakeQuitSignal()
 {
     return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
+}
+
+bool QuitRequested()
+{
+    return g_quitRequested.load(std::memory_order_relaxed);
 }
 
 QuitSignalsEndProcess::QuitSignalsEndProcess()
