@@ -57,7 +57,7 @@ void OpenState(HWND dialog)
         DialogBox(nullptr, MAKEINTRESOURCE(200), dialog, InnerDialog);
     } else if (g_state == "chooser") {
         std::string picked;
-        ChooseFile("Add Fish", "", "fish", picked, true, dialog);
+        ChooseFile("Add Fish", "", ArchiveFilter(true), picked, true, dialog);
     } else if (g_state == "box") {
         MessageBox(dialog, "An error", "Add Fish", MB_ICONERROR);
     } else if (g_state == "colour") {
