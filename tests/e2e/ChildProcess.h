@@ -18,12 +18,14 @@ namespace aq_test {
 struct ChildResult {
     int status = -1; // the exit code, or 128 + the signal that ended the child
     std::string output;
+    std::string errors; // standard error, when asked for
 };
 
 // Runs argv[0] (a path) with this process's environment changed by `changes`: a name mapped to an empty
-// string is removed. Waits for the child to end.
+// string is removed. Waits for the child to end. With `collectErrors` standard error is collected too
+// (after standard output ends: for children that write little there), else it is this process's.
 inline ChildResult RunChild(const std::vector<std::string>& argv,
-                            const std::map<std::string, std::string>& changes)
+                            const std::map<std::string, std::string>& changes, bool collectErrors = false)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -50,7 +52,8 @@ inline ChildResult RunChild(const std::vector<std::string>& argv,
 
     ChildResult result;
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
+    int errorEnds[2] = {-1, -1};
+    if (::pipe(pipeEnds) != 0 || (collectErrors && ::pipe(errorEnds) != 0)) {
         return result;
     }
     const pid_t child = ::fork();
@@ -58,16 +61,30 @@ inline ChildResult RunChild(const std::vector<std::string>& argv,
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
+        if (collectErrors) {
+            ::dup2(errorEnds[1], STDERR_FILENO);
+            ::close(errorEnds[0]);
+            ::close(errorEnds[1]);
+        }
         ::execve(rawArgv[0], rawArgv.data(), rawEnv.data());
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
+    if (collectErrors) {
+        ::close(errorEnds[1]);
+    }
     char buffer[4096];
     ssize_t n = 0;
     while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
         result.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeEnds[0]);
+    if (collectErrors) {
+        while ((n = ::read(errorEnds[0], buffer, sizeof buffer)) > 0) {
+            result.errors.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(errorEnds[0]);
+    }
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child) {
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -112,7 +112,8 @@ TEST_F(InstallTest, FilesArePutInTheirPlaces)
     const fs::path& p = prefix_.Path();
     EXPECT_EQ(fs::status(p / "bin/aquarium").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     for (const char* file : {"share/aquarium/def.cfg", "share/aquarium/config.cfg", "share/aquarium/data/ss",
-                             "share/aquarium/examples/Lagoon.scene"}) {
+                             "share/aquarium/examples/Lagoon.scene", "share/man/man6/aquarium.6",
+                             "share/locale/zh_CN/LC_MESSAGES/aquarium.mo"}) {
         EXPECT_TRUE(fs::exists(p / file)) << file;
     }
 
@@ -130,6 +131,14 @@ TEST_F(InstallTest, FilesArePutInTheirPlaces)
     EXPECT_NE(desktop.find("\nExec=" + program + " --root\n"), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nTryExec=" + program + "\n"), std::string::npos) << desktop;
     EXPECT_EQ(desktop.find('@'), std::string::npos) << "a placeholder was left unconfigured";
+
+    // The installed program finds its own catalogs.
+    auto environment = aq_test::UserEnvironment(home_.Path());
+    environment.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LANGUAGE", ""}, {"LC_ALL", ""},
+                        {"LC_MESSAGES", ""}, {"LANG", "zh_CN.UTF-8"}});
+    const aq_test::ChildResult run = aq_test::RunChild({program, "/s"}, environment, true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "aquarium: 无法打开 X 显示：未设置 DISPLAY\n");
 }
 
 TEST_F(InstallTest, UserRunWritesOnlyIntoItsXdgFolders)

@@ -224,15 +224,15 @@ TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)
     }
 }
 
-// Without a display every mode reports that it cannot draw and ends, instead of drawing unseen for ever into
-// windows of SDL's offscreen fallback.
+// Without a display every mode reports that it cannot draw and ends with status 1, instead of drawing unseen
+// for ever into windows of SDL's offscreen fallback.
 TEST(ProgramWithoutDisplayTest, EveryModeEndsAtOnce)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"/s"}, {"/t"}, {"/c"}, {"--root"}}) {
         SCOPED_TRACE(arguments.front());
         SaverProcess saver(arguments, {"DISPLAY", "WAYLAND_DISPLAY", "AQUARIUM_MESSAGEBOX=stderr"});
-        EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
     }
 }
 
