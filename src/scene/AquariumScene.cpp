@@ -233,6 +233,10 @@ void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
     device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xDFDFDFDFu);
+    // A painted plane's picture ends at its edges: wrapping would blend the opposite edge's texels into the
+    // outermost pixels (the bottom of the scene into its top row). The caustics on stage 1 tile.
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -275,6 +279,8 @@ void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
         }
     }
 
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, 0.1f, 100.0f);
     device->SetTransform(D3DTS_PROJECTION, &projection);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +170,59 @@ TEST_F(AppContentTest, FramesMoveTheFishAndDrawAWholePicture)
     }
     EXPECT_LT(black, static_cast<int>(first.size()) / 100);
     EXPECT_GT(DifferingPixels(first, second), 100) << "fish, water and bubbles move";
+}
+
+TEST_F(AppContentTest, NoSceneHasAnOuterRowOrColumnDarkerThanTheOneInside)
+{
+    // A row or column that no plane covers stays black, and a picture that wraps at its edges brings the far
+    // side's colours in (the floor into the top row). The scenes themselves may brighten towards an edge
+    // (the surface's glare at the top), so only a darker line is a fault.
+    Configuration& config = app_->Config();
+    ASSERT_GE(config.sceneList.size(), 3u);
+    for (std::size_t scene = 0; scene < config.sceneList.size(); ++scene) {
+        SCOPED_TRACE(config.sceneList[scene].name);
+        config.sceneIndex = static_cast<int>(scene);
+        ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        for (int frame = 0; frame < 3; ++frame) {
+            app_->AdvanceFrame();
+            app_->DrawFrame();
+        }
+        std::vector<DWORD> pixels;
+        UINT width = 0;
+        UINT height = 0;
+        ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pixels, &width, &height));
+        // The mean of each channel along a row (dx 1) or a column (dy 1) from (x, y).
+        const auto mean = [&](UINT x, UINT y, UINT dx, UINT dy) {
+            std::array<double, 3> sum{};
+            const UINT count = dx != 0 ? width : height;
+            for (UINT i = 0; i < count; ++i) {
+                const DWORD p = pixels[(y + i * dy) * width + x + i * dx];
+                for (int c = 0; c < 3; ++c) {
+                    sum[static_cast<std::size_t>(c)] += (p >> (16 - 8 * c)) & 0xFF;
+                }
+            }
+            for (double& v : sum) {
+                v /= count;
+            }
+            return sum;
+        };
+        const struct {
+            const char* line;
+            std::array<double, 3> edge, inside;
+        } lines[] = {
+            {"top row", mean(0, 0, 1, 0), mean(0, 1, 1, 0)},
+            {"bottom row", mean(0, height - 1, 1, 0), mean(0, height - 2, 1, 0)},
+            {"left column", mean(0, 0, 0, 1), mean(1, 0, 0, 1)},
+            {"right column", mean(width - 1, 0, 0, 1), mean(width - 2, 0, 0, 1)},
+        };
+        for (const auto& l : lines) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                EXPECT_GE(l.edge[c], l.inside[c] - 5.0) << l.line << ", channel " << c;
+            }
+        }
+        app_->ReleaseDeviceResources();
+    }
 }
 
 // The host advances once per frame step and then draws every screen: the flakes and light rays, which move

@@ -281,6 +281,40 @@ TEST_F(DevicePixelTest, PretransformedQuadMapsTexelsOntoPixelsExactly)
     tex->Release();
 }
 
+TEST_F(DevicePixelTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    REQUIRE_DEVICE();
+    // Direct3D's pixel centres lie on integers: a quad from 0 to 64 covers every pixel, a pixel on a shared
+    // edge goes to the quad below (or right of) it. A full-view quad lost its top row to GL's own rule.
+    const auto check = [this](const char* what, UINT splitRow, UINT splitColumn) {
+        const std::vector<DWORD> pixels = Pixels();
+        for (UINT y = 0; y < kSize; ++y) {
+            for (UINT x = 0; x < kSize; ++x) {
+                const DWORD want = y < splitRow ? (x < splitColumn ? 0xFFFF0000 : 0xFF00FF00)
+                                                : (x < splitColumn ? 0xFF0000FF : 0xFFFFFFFF);
+                ASSERT_TRUE(SameColour(pixels[y * kSize + x], want, 0)) << what << " at " << x << "," << y;
+            }
+        }
+    };
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    // Screen-space quads with their corners on pixel centres (the font's offset taken back).
+    const float split[2] = {10.5f, 20.5f};
+    DrawRhwQuad(0.5f, 0.5f, split[1], split[0], 0xFFFF0000);
+    DrawRhwQuad(split[1], 0.5f, 64.5f, split[0], 0xFF00FF00);
+    DrawRhwQuad(0.5f, split[0], split[1], 64.5f, 0xFF0000FF);
+    DrawRhwQuad(split[1], split[0], 64.5f, 64.5f, 0xFFFFFFFF);
+    check("screen-space quads", 10, 20);
+    // The scene planes' way: an orthographic view exactly as large as the quads, split at its centre lines.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    SetOrtho(2, 2);
+    DrawPlaneQuad(-1, 0, 0, 1, 1, 0xFFFF0000);
+    DrawPlaneQuad(0, 0, 1, 1, 1, 0xFF00FF00);
+    DrawPlaneQuad(-1, -1, 0, 0, 1, 0xFF0000FF);
+    DrawPlaneQuad(0, -1, 1, 0, 1, 0xFFFFFFFF);
+    check("orthographic planes", 32, 32);
+    device_->EndScene();
+}
+
 TEST_F(DevicePixelTest, CullingFollowsDirect3DWinding)
 {
     REQUIRE_DEVICE();

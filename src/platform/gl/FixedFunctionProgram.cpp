@@ -134,21 +134,26 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
                     "out vec2 v_tex0;\n"
                     "out vec2 v_tex1;\n"
                     "void main() {\n";
+    // Direct3D puts pixel centres on integers, GL half a pixel further right and down. Downwards the shift
+    // stops 1/256 of a pixel short (the finest step GL rasterisers place vertices on), so an edge along a
+    // row of pixel centres lies just above them: a top edge takes that row and a bottom edge leaves it, as
+    // Direct3D's top-left rule has it. Exactly on the centres GL's own rule decides, which left the top row
+    // of every frame (the top edge of the full-screen planes) undrawn. Texels move by 1/256 of a pixel.
     if (key.pretransformed) {
         // Screen pixels, y down, pixel centres on integers; z is the depth and w the reciprocal of rhw.
         s += "    float w = a_position.w != 0.0 ? 1.0 / a_position.w : 1.0;\n"
              "    vec2 ndc = vec2((a_position.x + 0.5 - u_viewport.x) / u_viewport.z * 2.0 - 1.0,\n"
-             "                    1.0 - (a_position.y + 0.5 - u_viewport.y) / u_viewport.w * 2.0);\n"
+             "                    1.0 - (a_position.y + 0.49609375 - u_viewport.y) / u_viewport.w * 2.0);\n"
              "    gl_Position = vec4(ndc * w, (2.0 * a_position.z - 1.0) * w, w);\n"
              "    vec4 eye = vec4(a_position.xyz, 1.0);\n";
     } else {
-        // Direct3D clip space has depth 0..w and pixel centres half a pixel off GL's; the viewport's
-        // depth range is applied here so GL's depth range stays 0..1.
+        // Direct3D clip space has depth 0..w; the viewport's depth range is applied here so GL's depth range
+        // stays 0..1.
         s += "    vec4 position = vec4(a_position.xyz, 1.0);\n"
              "    vec4 clip = u_worldViewProjection * position;\n"
              "    vec4 eye = u_worldView * position;\n"
              "    clip.x += clip.w / u_viewport.z;\n"
-             "    clip.y -= clip.w / u_viewport.w;\n"
+             "    clip.y -= clip.w * 0.9921875 / u_viewport.w;\n"
              "    float depth = u_depthRange.x * clip.w + clip.z * (u_depthRange.y - u_depthRange.x);\n"
              "    clip.z = 2.0 * depth - clip.w;\n"
              "    gl_Position = clip;\n";
