@@ -356,14 +356,22 @@ void SaverHost::UpdateFrameRate()
         if (adapter == nullptr) {
             continue;
         }
-        D3DDISPLAYMODE mode = adapter->desktopMode;
-        if (unit.device != nullptr) {
-            unit.device->GetDisplayMode(0, &mode);
+        // The size drawn is the back buffer's: a preview or a window is smaller than the display mode.
+        D3DSURFACE_DESC drawn{};
+        drawn.Width = adapter->desktopMode.Width;
+        drawn.Height = adapter->desktopMode.Height;
+        drawn.Format = adapter->desktopMode.Format;
+        IDirect3DSurface9* backBuffer = nullptr;
+        if (unit.device != nullptr &&
+            SUCCEEDED(unit.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
+            backBuffer->GetDesc(&drawn);
+            backBuffer->Release();
         }
+        const bool bits32 = drawn.Format == D3DFMT_X8R8G8B8 || drawn.Format == D3DFMT_A8R8G8B8;
         int written = std::snprintf(unit.frameText.data(), unit.frameText.size(), "%.02f %s (%dx%dx%d)",
                                     static_cast<double>(framesPerSecond_), Translate("fps"),
-                                    static_cast<int>(mode.Width), static_cast<int>(mode.Height),
-                                    mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16);
+                                    static_cast<int>(drawn.Width), static_cast<int>(drawn.Height),
+                                    bits32 ? 32 : 16);
         const DeviceTypeInfo& type = adapter->deviceTypes[static_cast<std::size_t>(
             std::clamp(adapter->selectedDeviceType, 0, kMaxDeviceTypes - 1))];
         if (useDepthBuffer_ && written > 0 && type.selectedMode >= 0 && type.selectedMode < type.modeCount) {

@@ -74,6 +74,33 @@ TEST_F(FrameLoopTest, EveryScreenIsDrawnOnceAfterOneAdvance)
     EXPECT_EQ(host.Direct3D(), nullptr);
 }
 
+TEST_F(FrameLoopTest, TheFrameTextGivesTheSizeDrawnNotTheDisplayMode)
+{
+    FakeWindows().foreignWindows[0x4242] = SIZE{152, 112};
+    const struct {
+        const char* commandLine;
+        const char* size;
+    } cases[] = {
+        {"aquarium /p 16962", "(152x112x32) (D16)"}, // the preview inside another program's window
+        {"aquarium /t", "(800x600x32) (D16)"},       // the test window
+        {"aquarium /s", "(1920x1080x32) (D16)"},     // full screen: the display mode itself
+    };
+    AddScreen(RECT{0, 0, 1920, 1080}, {Mode(1920, 1080), Mode(1024, 768)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        TestHost& host = MakeHost(SaverMode::Unset);
+        host.SetMode(host.ParseCommandLine(c.commandLine));
+        host.Setup(nullptr);
+        host.CreateRenderUnits();
+        ASSERT_EQ(host.RenderUnitCount(), 1);
+        host.RenderFrameStep();
+        const std::string text = host.FrameText();
+        EXPECT_EQ(text.substr(text.find('(')), c.size);
+        host.ReleaseAllDevices();
+        Advance(2000);
+    }
+}
+
 TEST_F(FrameLoopTest, ALostDeviceStopsEveryScreenUntilItIsResetBetweenReleaseAndRestore)
 {
     TestHost& host = ThreeScreens();

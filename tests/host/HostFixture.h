@@ -7,6 +7,7 @@
 #include "platform/AdapterSource.h"
 #include "platform/Messages.h"
 #include "platform/System.h"
+#include "platform/Window.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fakegfx/FakeAdapterSource.h"
 
@@ -65,6 +66,14 @@ protected:
     TestHost& MakeHost(SaverMode mode)
     {
         source_ = std::make_shared<FakeAdapterSource>(adapters_);
+        source_->SetWindowClientSize([](HWND window, SIZE* size) {
+            RECT client;
+            if (!GetClientRect(window, &client)) {
+                return false;
+            }
+            *size = SIZE{client.right - client.left, client.bottom - client.top};
+            return true;
+        });
         InstallAdapterSource(source_);
         host_ = std::make_unique<TestHost>();
         host_->SetMode(mode);

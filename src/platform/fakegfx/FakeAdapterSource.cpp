@@ -38,6 +38,17 @@ HRESULT FakeAdapterSource::CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DD
     if (failWhen_ && failWhen_(creation)) {
         creation.result = failure_;
     } else {
+        SIZE client{};
+        const HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
+        if (parameters->Windowed && clientSize_ && clientSize_(window, &client) && client.cx > 0 &&
+            client.cy > 0) {
+            if (parameters->BackBufferWidth == 0) {
+                parameters->BackBufferWidth = static_cast<UINT>(client.cx);
+            }
+            if (parameters->BackBufferHeight == 0) {
+                parameters->BackBufferHeight = static_cast<UINT>(client.cy);
+            }
+        }
         creation.result = CreateOffscreenDevice(direct3d, adapters_.at(adapter), adapter, type, focusWindow,
                                                 behaviourFlags, parameters, device);
     }

@@ -28,6 +28,13 @@ public:
     // A creation for which failWhen answers true returns failure instead of a device.
     void FailCreations(std::function<bool(const Creation&)> failWhen, HRESULT failure = D3DERR_NOTAVAILABLE);
     const std::vector<Creation>& Creations() const { return creations_; }
+    // Where windows exist (tests of the host link a window layer), a windowed device asked for a back
+    // buffer of size 0 gets its window's client size from `clientSize`, as a windowed device on screen does;
+    // without it, the adapter's desktop size.
+    void SetWindowClientSize(std::function<bool(HWND, SIZE*)> clientSize)
+    {
+        clientSize_ = std::move(clientSize);
+    }
 
     std::vector<AdapterDescription> Adapters() override { return adapters_; }
     HRESULT CreateDevice(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow,
@@ -39,4 +46,5 @@ private:
     std::function<bool(const Creation&)> failWhen_;
     HRESULT failure_ = D3DERR_NOTAVAILABLE;
     std::vector<Creation> creations_;
+    std::function<bool(HWND, SIZE*)> clientSize_;
 };
