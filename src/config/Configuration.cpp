@@ -2,6 +2,7 @@
 #include "config/Configuration.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "config/SafeSave.h"
 #include "datafile/DataTextFile.h"
@@ -249,8 +250,7 @@ SettingsFileRead Configuration::LoadConfigFile(const char* path)
     }
     in.Read(showFrameRate);
 
-    maxFish = std::clamp(maxFish, 0, kFishTable);
-    fishCount = std::clamp(fishCount, 0, maxFish);
+    KeepInRange();
     return in.Result();
 }
 
@@ -319,4 +319,52 @@ void Configuration::LoadDefaults(const char* path)
     in.Read(cycleColours);
     in.ReadSoundAndMusic(*this);
     in.Read(brightness);
+    KeepFactoryValuesInRange();
+}
+
+namespace {
+
+// A value outside its range takes the nearest end; one that is not a number takes the default.
+void Keep(float& value, float low, float high, float fallback)
+{
+    value = std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+} // namespace
+
+void Configuration::KeepFactoryValuesInRange()
+{
+    const Configuration defaults;
+    Keep(colourPeriod, kMinColourPeriod, kMaxColourPeriod, defaults.colourPeriod);
+    Keep(brightness, -1.0f, 1.0f, defaults.brightness);
+    Keep(soundVolume, 0.0f, 1.0f, defaults.soundVolume);
+    Keep(musicVolume, 0.0f, 1.0f, defaults.musicVolume);
+    for (std::size_t c = 0; c < cycleColours.size(); ++c) {
+        for (std::size_t i = 0; i < cycleColours[c].size(); ++i) {
+            Keep(cycleColours[c][i], 0.0f, 1.0f, defaults.cycleColours[c][i]);
+        }
+    }
+}
+
+void Configuration::KeepInRange()
+{
+    KeepFactoryValuesInRange();
+    const Configuration defaults;
+    Keep(bubbleDepth, 0.0f, kMaxBubbleDepth, defaults.bubbleDepth);
+    Keep(bubbleColumn, -kMaxBubbleColumn, kMaxBubbleColumn, defaults.bubbleColumn);
+    for (std::size_t i = 0; i < heldColour.size(); ++i) {
+        Keep(heldColour[i], 0.0f, 1.0f, defaults.heldColour[i]);
+    }
+    if (bubbleMode < 0 || bubbleMode >= kBubbleModes) {
+        bubbleMode = defaults.bubbleMode;
+    }
+    bubbleCount = std::clamp(bubbleCount, 0, kMaxBubbleCount);
+    maxFish = std::clamp(maxFish, 0, kFishTable);
+    fishCount = std::clamp(fishCount, 0, maxFish);
+    for (FishKind& kind : fishKindList) {
+        kind.count = std::clamp(kind.count, 0, kFishSlots);
+        if (!std::isfinite(kind.carriedValue)) {
+            kind.carriedValue = FishKind{}.carriedValue;
+        }
+    }
 }

@@ -38,14 +38,23 @@ public:
     static constexpr int kMaxListEntries = 256; // installed fish kinds, installed scenes
     static constexpr int kCycleColours = 6;
     static constexpr float kSavedVersion = 2.0f;
+    // The ranges the loads keep the values in (the settings dialog's sliders span the same; the bubble
+    // column slider shows value x 60 + 50, so its ends stand for +-50/60).
+    static constexpr float kMinColourPeriod = 1.0f;
+    static constexpr float kMaxColourPeriod = 60.0f;
+    static constexpr float kMaxBubbleColumn = 50.0f / 60.0f;
+    // The bubbles are drawn out to 200 units; the bubble system makes at most this many emitters per mode.
+    static constexpr float kMaxBubbleDepth = 200.0f;
+    static constexpr int kMaxBubbleCount = 16384;
+    static constexpr int kBubbleModes = 3;
 
     Configuration();
 
     // Reads the config.cfg layout from `path` (either data file form). A missing or unreadable file
     // changes nothing; a file that ends early leaves the fields it did not reach as they were. The fish
     // kind and scene lists are replaced by the file's (at most kMaxListEntries each; further blocks are
-    // read past). maxFish is kept within 0..kFishTable and fishCount within 0..maxFish; sceneIndex and the
-    // fishKinds entries are kept as stored, so users check them against the lists (empty at a first start).
+    // read past). Every number is kept in its range (see KeepInRange); sceneIndex and the fishKinds entries
+    // are kept as stored, so users check them against the lists (empty at a first start).
     // Returns what was found; a file that is there but not read whole is kept aside by the next save.
     SettingsFileRead LoadConfigFile(const char* path);
     // Sets version to 2.0 and writes the config.cfg layout to `path` in the text form. The file is
@@ -53,8 +62,15 @@ public:
     // and false is returned. Where the program folder is read-only the file goes to the user folder.
     bool SaveConfigFile(const char* path);
     // Reads the def.cfg layout: version, colour period, cycle colours, the sound and music settings and
-    // brightness. Nothing else changes; a missing file changes nothing.
+    // brightness, each kept in its range. Nothing else changes; a missing file changes nothing.
     void LoadDefaults(const char* path);
+    // Brings every number into the range it has a meaning in, so that no file can make the program compute
+    // with a value out of it: colour period 1..60 s, brightness -1..1, volumes and colour components 0..1,
+    // bubble depth 0..kMaxBubbleDepth, bubble column within the slider's span, bubble mode 0..2 (else 0),
+    // bubble count 0..kMaxBubbleCount, maxFish 0..kFishTable, fishCount 0..maxFish, each kind's count
+    // 0..kFishSlots. A value that is not a number takes the default; so does a carried value that is not
+    // finite.
+    void KeepInRange();
 
     bool showFrameRate = false;
     float brightness = 0.0f; // -1..1
@@ -80,4 +96,8 @@ public:
     std::array<Colour, kCycleColours> cycleColours{};
     std::vector<FishKind> fishKindList;
     std::vector<SceneEntry> sceneList;
+
+private:
+    // KeepInRange for what def.cfg holds.
+    void KeepFactoryValuesInRange();
 };

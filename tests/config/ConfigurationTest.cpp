@@ -5,12 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "ConfigTestFolder.h"
 #include "SettingsFiles.h"
 #include "config/Configuration.h"
 #include "config/Playlist.h"
+#include "datafile/DataTextFile.h"
+#include "datafile/DataTypes.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ Configuration FilledConfiguration()
     c.heldColour = {0.5f, 0.25f, 0.125f, 1.0f};
     c.colourLocked = true;
     c.bubbleDepth = 12.5f;
-    c.bubbleColumn = -3.75f;
+    c.bubbleColumn = -0.375f;
     c.bubbleMode = 2;
     c.colourPeriod = 17.0f;
     c.soundOn = false;
@@ -325,6 +330,122 @@ TEST_F(ConfigurationTest, ReadOnlyProgramFolderSavesIntoTheUserFolder)
     Configuration loaded;
     loaded.LoadConfigFile("config.cfg"); // the user's copy shadows the shipped one
     EXPECT_EQ(loaded.bubbleCount, 42);
+}
+
+// Numbers out of their range (which the binary form, unlike the text form, can also hold as NaN) are brought
+// into it as the file is read: no volume below 0 or above 1, no depth that overflows what is computed from
+// it.
+struct OutOfRange {
+    const char* name;
+    std::function<void(Configuration&)> mark; // sets the field under test to a marker value
+    std::function<float(const Configuration&)> field;
+    float stored; // what the file holds in place of the marker
+    float expected;
+};
+
+constexpr float kFloatMarker = 4321.0f;
+constexpr int kIntMarker = 4321;
+
+// config.cfg in the binary form, written from `c` with every value equal to a marker replaced by `stored`.
+void WriteBinaryWith(const Configuration& c, float stored)
+{
+    Configuration copy = c;
+    ASSERT_TRUE(copy.SaveConfigFile("text.cfg"));
+    DataTextFile in;
+    ASSERT_EQ(in.Open("text.cfg"), 0);
+    DataTextFile out;
+    out.Open("config.cfg", true, false);
+    for (;;) {
+        int typeCode = -1;
+        int n = 0;
+        int m = 0;
+        DataValuePtr value = in.ReadRecord(typeCode, n, m);
+        if (typeCode < 0) {
+            break;
+        }
+        const int count = typeCode % 3 == 0 ? 1 : (typeCode % 3 == 1 ? n : n * m);
+        if (ElementTypeOf(typeCode) == kTypeFloat && typeCode < kTypeString) {
+            auto* values = static_cast<float*>(value.get());
+            std::replace(values, values + count, kFloatMarker, stored);
+        } else if (ElementTypeOf(typeCode) == kTypeInt && typeCode < kTypeString) {
+            auto* values = static_cast<std::int32_t*>(value.get());
+            std::replace(values, values + count, kIntMarker, static_cast<std::int32_t>(stored));
+        }
+        out.WriteRecord(typeCode, value.get(), n, m);
+    }
+}
+
+class OutOfRangeTest : public ConfigTestFolder, public ::testing::WithParamInterface<OutOfRange> {};
+
+TEST_P(OutOfRangeTest, IsBroughtIntoRangeAsItIsRead)
+{
+    const OutOfRange& param = GetParam();
+    Configuration marked = FilledConfiguration();
+    param.mark(marked);
+    WriteBinaryWith(marked, param.stored);
+
+    Configuration loaded;
+    EXPECT_EQ(loaded.LoadConfigFile("config.cfg"), SettingsFileRead::Whole);
+    EXPECT_EQ(param.field(loaded), param.expected);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+#define AQ_FLOAT_FIELD(member)                                                                               \
+    [](Configuration& c) { c.member = kFloatMarker; },                                                       \
+        [](const Configuration& c) { return static_cast<float>(c.member); }
+#define AQ_INT_FIELD(member)                                                                                 \
+    [](Configuration& c) { c.member = kIntMarker; },                                                         \
+        [](const Configuration& c) { return static_cast<float>(c.member); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OutOfRangeTest,
+    ::testing::Values(
+        OutOfRange{"SoundVolumeNegative", AQ_FLOAT_FIELD(soundVolume), -0.5f, 0.0f},
+        OutOfRange{"SoundVolumeNaN", AQ_FLOAT_FIELD(soundVolume), kNaN, 0.5f},
+        OutOfRange{"SoundVolumeHuge", AQ_FLOAT_FIELD(soundVolume), 1e30f, 1.0f},
+        OutOfRange{"SoundVolumeMinusInfinity", AQ_FLOAT_FIELD(soundVolume), -kInfinity, 0.0f},
+        OutOfRange{"MusicVolumeNaN", AQ_FLOAT_FIELD(musicVolume), kNaN, 0.0f},
+        OutOfRange{"MusicVolumeMinusHuge", AQ_FLOAT_FIELD(musicVolume), -1e30f, 0.0f},
+        OutOfRange{"BubbleDepthHuge", AQ_FLOAT_FIELD(bubbleDepth), 1e9f, Configuration::kMaxBubbleDepth},
+        OutOfRange{"BubbleDepthNaN", AQ_FLOAT_FIELD(bubbleDepth), kNaN, 20.0f},
+        OutOfRange{"BubbleDepthNegative", AQ_FLOAT_FIELD(bubbleDepth), -5.0f, 0.0f},
+        OutOfRange{"BubbleColumnHuge", AQ_FLOAT_FIELD(bubbleColumn), 1e30f, Configuration::kMaxBubbleColumn},
+        OutOfRange{"BubbleColumnNaN", AQ_FLOAT_FIELD(bubbleColumn), kNaN, 0.0f},
+        OutOfRange{"ColourPeriodZero", AQ_FLOAT_FIELD(colourPeriod), 0.0f, 1.0f},
+        OutOfRange{"ColourPeriodNaN", AQ_FLOAT_FIELD(colourPeriod), kNaN, 5.0f},
+        OutOfRange{"ColourPeriodInfinite", AQ_FLOAT_FIELD(colourPeriod), kInfinity, 60.0f},
+        OutOfRange{"BrightnessLow", AQ_FLOAT_FIELD(brightness), -7.0f, -1.0f},
+        OutOfRange{"BrightnessNaN", AQ_FLOAT_FIELD(brightness), kNaN, 0.0f},
+        OutOfRange{"HeldColourAboveOne", AQ_FLOAT_FIELD(heldColour[1]), 2.0f, 1.0f},
+        OutOfRange{"HeldColourNaN", AQ_FLOAT_FIELD(heldColour[2]), kNaN, 0.0f},
+        OutOfRange{"CycleColourNegative", AQ_FLOAT_FIELD(cycleColours[3][0]), -1.0f, 0.0f},
+        OutOfRange{"CycleColourNaN", AQ_FLOAT_FIELD(cycleColours[4][2]), kNaN, 0.75f},
+        OutOfRange{"CarriedValueNaN", AQ_FLOAT_FIELD(fishKindList[1].carriedValue), kNaN, 1.0f},
+        OutOfRange{"BubbleModeUnknown", AQ_INT_FIELD(bubbleMode), 7.0f, 0.0f},
+        OutOfRange{"BubbleCountHuge", AQ_INT_FIELD(bubbleCount), 2e9f, Configuration::kMaxBubbleCount},
+        OutOfRange{"BubbleCountNegative", AQ_INT_FIELD(bubbleCount), -5.0f, 0.0f},
+        OutOfRange{"KindCountHuge", AQ_INT_FIELD(fishKindList[0].count), 2e9f, Configuration::kFishSlots}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef AQ_FLOAT_FIELD
+#undef AQ_INT_FIELD
+
+// def.cfg is kept in range the same way.
+TEST_F(ConfigurationTest, DefaultsAreBroughtIntoRangeToo)
+{
+    Write(program / "def.cfg", TextFile("#FLOAT 2.0\n#FLOAT 1000.0\n#FLOAT_ARRAY_2D 6 4"
+                                        " 9 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1  0 0 1 1\n"
+                                        "#BEGIN\n#BOOL NIE\n#STRING \"Waves\"\n#FLOAT -3\n#END\n"
+                                        "#BEGIN\n#BOOL NIE\n#FLOAT 1e30\n#END\n#FLOAT 5\n"));
+    Configuration c;
+    c.LoadDefaults("def.cfg");
+    EXPECT_EQ(c.colourPeriod, 60.0f);
+    EXPECT_EQ(c.cycleColours[0][0], 1.0f);
+    EXPECT_EQ(c.soundVolume, 0.0f);
+    EXPECT_EQ(c.musicVolume, 1.0f);
+    EXPECT_EQ(c.brightness, 1.0f);
 }
 
 } // namespace
