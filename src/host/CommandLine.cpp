@@ -12,11 +12,6 @@ bool IsSpace(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-bool IsLetter(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -42,16 +37,36 @@ std::size_t TokenEnd(std::string_view text, std::size_t p)
     return p;
 }
 
-// A protocol option starts a token with two dashes, or with one dash and two letters.
-bool IsProtocolOption(std::string_view text, std::size_t p)
+// The options of the XScreenSaver hack protocol, as the daemon, its settings program and the hack's own
+// toolkit pass them, and the saver's own -max-fps. Any other dash token is a switch, so that "-screen" or
+// "-preview 77" keep their Windows meaning.
+struct ProtocolOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+constexpr ProtocolOption kProtocolOptions[] = {
+    {"root", false},   {"window", false},  {"window-id", true},  {"fps", false},   {"no-fps", false},
+    {"mono", false},   {"install", false}, {"noinstall", false}, {"visual", true}, {"pair", false},
+    {"display", true}, {"geometry", true}, {"max-fps", true},
+};
+
+// The protocol option whose token (one or two dashes, then its name) starts at p, or null.
+const ProtocolOption* ProtocolOptionAt(std::string_view text, std::size_t p)
 {
     if (text[p] != '-' || (p > 0 && !IsSpace(text[p - 1]))) {
-        return false;
+        return nullptr;
     }
-    if (p + 1 < text.size() && text[p + 1] == '-') {
-        return true;
+    std::string_view name = text.substr(p + 1, TokenEnd(text, p) - p - 1);
+    if (!name.empty() && name[0] == '-') {
+        name.remove_prefix(1);
     }
-    return p + 2 < text.size() && IsLetter(text[p + 1]) && IsLetter(text[p + 2]);
+    for (const ProtocolOption& option : kProtocolOptions) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 // The first run of decimal digits from p on (the rest of the text), or 0.
@@ -134,34 +149,29 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
         if (q == std::string_view::npos) {
             break;
         }
-        if (IsProtocolOption(text, q)) {
-            const std::size_t end = TokenEnd(text, q);
-            std::string_view name = text.substr(q, end - q);
-            name.remove_prefix(name.size() > 1 && name[1] == '-' ? 2 : 1);
-            p = end;
-            if (name == "root") {
-                root = true;
-            } else if (name == "fps") {
-                result.showFrameRate = true;
-            } else if (name == "window-id" || name == "max-fps") {
+        if (const ProtocolOption* option = ProtocolOptionAt(text, q); option != nullptr) {
+            p = TokenEnd(text, q);
+            std::string_view value;
+            if (option->takesValue) {
                 std::size_t a = p;
                 while (a < text.size() && IsSpace(text[a])) {
                     ++a;
                 }
-                const std::size_t aEnd = TokenEnd(text, a);
-                const std::string_view argument = text.substr(a, aEnd - a);
-                const std::uintptr_t id = name == "window-id" ? ParseWindowId(argument) : 0;
-                const int cap = name == "max-fps" ? ParseFrameRateCap(argument) : -1;
-                if (id == 0 && cap < 0) {
-                    result.ignored.emplace_back(text.substr(q, aEnd - q));
-                } else if (id != 0) {
-                    windowId = id;
-                } else {
-                    result.maxFramesPerSecond = cap;
-                }
-                p = aEnd;
+                p = TokenEnd(text, a);
+                value = text.substr(a, p - a);
+            }
+            const std::uintptr_t id = option->name == "window-id" ? ParseWindowId(value) : 0;
+            const int cap = option->name == "max-fps" ? ParseFrameRateCap(value) : -1;
+            if (option->name == "root") {
+                root = true;
+            } else if (option->name == "fps") {
+                result.showFrameRate = true;
+            } else if (id != 0) {
+                windowId = id;
+            } else if (cap >= 0) {
+                result.maxFramesPerSecond = cap;
             } else {
-                result.ignored.emplace_back(text.substr(q, end - q));
+                result.ignored.emplace_back(text.substr(q, p - q));
             }
             continue;
         }

@@ -22,7 +22,7 @@ struct SaverCommandLine {
     // -max-fps N: the frame-rate cap of software devices, 0 for none (the plain 10 ms pace); -1 when not
     // given.
     int maxFramesPerSecond = -1;
-    // Options that are neither a switch nor a protocol option, and protocol options with a bad argument.
+    // Protocol options the saver does not act on, and -window-id or -max-fps with a bad or missing value.
     std::vector<std::string> ignored;
 };
 
@@ -31,10 +31,11 @@ struct SaverCommandLine {
 //
 // The first switch character ('/' or '-') outside a protocol option decides the mode by the letter after
 // it (A ChangePassword, C Configure, P Preview, T WindowedTest, anything else FullScreen); for A, C and P the
-// first run of digits after the letter is the parent. A token of two or more dashes or of a dash and two
-// letters is a protocol option, never a switch: -root, -window-id ID (Preview into ID), -fps and -max-fps N
-// (N from 0 to kMaxFrameRateCap) are understood, others are ignored. Without any switch or protocol mode the
-// result is Configure.
+// first run of digits after the letter is the parent. A protocol option, with one or two dashes, is never a
+// switch: -root, -window-id ID (Preview into ID), -fps and the saver's own -max-fps N (N from 0 to
+// kMaxFrameRateCap) are understood; -window, -no-fps, -mono, -install, -noinstall, -pair, -visual V,
+// -display D and -geometry G are ignored. Every other dash token is a switch. Without any switch or
+// protocol mode the result is Configure.
 SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscreensaverWindow);
 
 // An X11 window id in hexadecimal ("0x1c00007") or decimal; 0 for anything else.

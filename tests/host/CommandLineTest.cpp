@@ -47,9 +47,17 @@ const Case kCases[] = {
     {"aquarium -fps /s", nullptr, SaverMode::FullScreen, 0, 0, true, 0},
     // A switch wins over the daemon's window.
     {"aquarium /c", "0x10", SaverMode::Configure, 0, 0, false, 0},
-    // Unknown options are ignored rather than taken for a mode.
+    // Protocol options the saver does not act on are ignored with their values.
     {"aquarium -geometry 800x600", nullptr, SaverMode::Configure, 0, 0, false, 1},
-    {"aquarium --verbose /t", nullptr, SaverMode::WindowedTest, 0, 0, false, 1},
+    {"aquarium -install --visual 0x21 -mono /t", nullptr, SaverMode::WindowedTest, 0, 0, false, 3},
+    {"aquarium -window -display :1 -root", nullptr, SaverMode::FullScreen, 0, 0, false, 2},
+    // Any other dash token is a switch, decided by the letter after the dash.
+    {"aquarium -screen", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium -preview 77", nullptr, SaverMode::Preview, 77, 0, false, 0},
+    {"aquarium -config", nullptr, SaverMode::Configure, 0, 0, false, 0},
+    {"aquarium -test -root", nullptr, SaverMode::WindowedTest, 0, 0, false, 0},
+    {"aquarium --verbose /t", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
+    {"aquarium -rooted", nullptr, SaverMode::FullScreen, 0, 0, false, 0},
     {"aquarium -window-id", nullptr, SaverMode::Configure, 0, 0, false, 1},
     {"aquarium -window-id zz -root", nullptr, SaverMode::FullScreen, 0, 0, false, 1},
 };
