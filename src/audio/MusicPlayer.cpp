@@ -117,6 +117,7 @@ HRESULT CMusicPlayer::PlayFile(const char* path)
         KillTimer(window_, timer_);
     }
     timer_ = SetTimer(window_, kTimerId, kTimerPeriodMs, nullptr);
+    playing_ = path;
     return S_OK;
 }
 
@@ -131,18 +132,23 @@ HRESULT CMusicPlayer::PlayNextTrack()
     for (int tries = 0; tries < playlist_.Count(); ++tries) {
         Close();
         Init(window_);
-        const char* path = playlist_.NextTrack();
+        const char* path = playlist_.NextTrack(unplayable_);
+        if (path == nullptr) {
+            break;
+        }
         hr = PlayFile(path);
-        if (path == nullptr || hr == 2 || SUCCEEDED(hr)) {
+        if (hr == 2 || SUCCEEDED(hr)) {
             if (hr == 2) {
                 g_soundLog.Printf("Music: %s is missing; the music stops", path);
             }
             return hr;
         }
         g_soundLog.Printf("Music: cannot play %s (0x%08X); skipping it", path, static_cast<unsigned>(hr));
+        unplayable_.emplace_back(path);
     }
     Close();
     Init(window_);
+    unplayable_.clear();
     g_soundLog.Printf("Music: no file of the playlist plays; the music stops");
     return hr;
 }
@@ -159,13 +165,16 @@ void CMusicPlayer::OnTimer(HWND, UINT message, WPARAM wParam, LPARAM)
         events_->FreeEventParams(code, param1, param2);
         if (code == EC_COMPLETE) {
             failuresInARow_ = 0;
+            unplayable_.clear();
             PlayNextTrack();
         } else if (code == EC_ERRORABORT) {
             g_soundLog.Printf("Music: playing failed (0x%08X); going on with the next file",
                               static_cast<unsigned>(param1));
+            unplayable_.push_back(playing_);
             if (++failuresInARow_ >= playlist_.Count()) {
                 g_soundLog.Printf("Music: no file of the playlist plays; the music stops");
                 failuresInARow_ = 0;
+                unplayable_.clear();
                 Close();
                 Init(window_);
             } else {

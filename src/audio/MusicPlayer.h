@@ -7,6 +7,9 @@
 #include "platform/Media.h"
 #include "platform/WinTypes.h"
 
+#include <string>
+#include <vector>
+
 class Playlist;
 
 class CMusicPlayer {
@@ -34,7 +37,8 @@ public:
     // poll timer is started.
     HRESULT PlayFile(const char* path);
     // Plays the playlist's next file in a fresh graph. A file that exists but cannot be played is skipped
-    // with a line in sound.tra and the one after it tried, each file of the list at most once; a missing
+    // with a line in sound.tra and the one after it tried, each file of the list at most once (in random
+    // order the files that failed since the last one played to its end are not chosen again); a missing
     // file, an empty list, or a list in which nothing plays leaves the music stopped (no timer runs).
     // Returns what the last PlayFile returned.
     HRESULT PlayNextTrack();
@@ -68,6 +72,10 @@ private:
     int failuresInARow_ = 0;
     // The last volume set (0..1); a new graph starts at full volume until it is given this one.
     float volume_ = 1.0f;
+    // The file PlayFile started last, and the files that failed to start or to play since one played to its
+    // end: a random order does not pick them again.
+    std::string playing_;
+    std::vector<std::string> unplayable_;
 
     IGraphBuilder* graph_ = nullptr;
     IMediaControl* control_ = nullptr;

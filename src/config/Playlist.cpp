@@ -2,7 +2,6 @@
 #include "config/Playlist.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "config/SafeSave.h"
 #include "datafile/DataTypes.h"
@@ -169,14 +168,26 @@ void Playlist::Remove(const char* path)
     }
 }
 
-const char* Playlist::NextTrack()
+const char* Playlist::NextTrack(std::span<const std::string> avoid)
 {
     if (entries_.empty()) {
         return nullptr;
     }
     if (random) {
-        std::srand(GetTickCount());
-        return entries_[static_cast<std::size_t>(std::rand()) % entries_.size()].c_str();
+        std::vector<std::size_t> candidates;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (std::find(avoid.begin(), avoid.end(), entries_[i]) == avoid.end()) {
+                candidates.push_back(i);
+            }
+        }
+        if (candidates.empty()) {
+            return nullptr;
+        }
+        if (!orderSeeded_) {
+            order_.Seed(GetTickCount());
+            orderSeeded_ = true;
+        }
+        return entries_[candidates[static_cast<std::size_t>(order_.Next()) % candidates.size()]].c_str();
     }
     current_ = current_ && *current_ + 1 < entries_.size() ? *current_ + 1 : 0;
     return entries_[*current_].c_str();

@@ -2,7 +2,10 @@
 // Kept in mp3.cfg, a checked text ("ORVT") file: #BOOL random, #INT count, then one #STRING per path.
 #pragma once
 
+#include "common/Random.h"
+
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,12 @@ public:
     // Removes the first entry equal to `path` (exactly); current becomes none if it was that entry.
     void Remove(const char* path);
 
-    // The next file to play, or null for an empty list. In random order one entry chosen by the C runtime's
-    // generator, seeded from the tick count (the position is left alone); otherwise the entry after the
-    // current one, the first after the last and at the start. The text stays valid until the list changes.
-    const char* NextTrack();
+    // The next file to play, or null for an empty list. In random order one entry whose path is not in
+    // `avoid` (null when every entry is), chosen by the list's own generator, which is seeded from the tick
+    // count at the first choice only, so that choices in one millisecond differ; the position is left
+    // alone. Otherwise the entry after the current one, the first after the last and at the start, whatever
+    // `avoid` holds. The text stays valid until the list changes.
+    const char* NextTrack(std::span<const std::string> avoid = {});
 
     bool random = false;
     const std::vector<std::string>& Entries() const { return entries_; }
@@ -55,4 +60,6 @@ private:
     std::vector<std::string> entries_;
     Stored base_;
     std::optional<std::size_t> current_;
+    RandomGenerator order_;
+    bool orderSeeded_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "MusicTestWindow.h"
 #include "config/Playlist.h"
+#include "platform/Clock.h"
 #include "platform/fakemedia/FakeMedia.h"
 
 namespace {
@@ -112,6 +113,36 @@ TEST_F(MusicPlayerTest, UnplayableFilesAreSkippedAndAListOfThemStops)
     EXPECT_EQ(player.State(), 0);
     EXPECT_FALSE(PollTimerRuns());
     EXPECT_NE(SoundLog().find("no file of the playlist plays"), std::string::npos);
+}
+
+TEST_F(MusicPlayerTest, RandomOrderMovesOnFromAnUnplayableFileWhileAPlayableOneRemains)
+{
+    Add("broken.mp3");
+    Add("good.mp3");
+    Add("aborts.mp3");
+    playlist.random = true;
+    fake_media::DescribeFile(File("broken.mp3"), {VFW_E_UNSUPPORTED_STREAM});
+    // Every tick the list may be seeded from, each in a clock that stands still while the player chooses.
+    for (std::uint64_t tick = 0; tick < 20; ++tick) {
+        SCOPED_TRACE(tick);
+        SetMonotonicClockForTesting([tick] { return tick * 1000000u; });
+        Playlist list;
+        list.random = true;
+        for (const std::string& entry : playlist.Entries()) {
+            list.Append(entry.c_str());
+        }
+        CMusicPlayer random(list);
+        random.Init(owner);
+        random.PlayNextTrack();
+        // A file that fails while it plays is not chosen again either.
+        for (int i = 0; i < 3 && random.State() == 2 && Rendered().back() != "good.mp3"; ++i) {
+            ASSERT_TRUE(fake_media::EndStream(E_FAIL));
+            random.OnTimer(owner, WM_TIMER, CMusicPlayer::kTimerId, 0);
+        }
+        SetMonotonicClockForTesting(nullptr);
+        EXPECT_EQ(random.State(), 2);
+        EXPECT_EQ(Rendered().back(), "good.mp3");
+    }
 }
 
 TEST_F(MusicPlayerTest, VideoIsShownUntilAFileWithoutVideoMakesThePlayerAudioOnly)

@@ -71,14 +71,24 @@ TEST_F(PlaylistTest, RandomOrderReachesEveryEntryAndOneEntryIsAlwaysThatEntry)
     for (const char* path : {"a", "b", "c", "d"}) {
         list.Append(path);
     }
-    // The generator is seeded from the millisecond tick, so the choice changes from one tick to the next.
+    // The list seeds its generator once: within one millisecond the choices still differ.
+    SetMonotonicClockForTesting([] { return std::uint64_t{1234} * 1000000u; });
     std::set<std::string> seen;
-    for (int tick = 0; tick < 5000 && seen.size() < 4; ++tick) {
+    for (int i = 0; i < 200; ++i) {
         seen.insert(list.NextTrack());
-        Sleep(1);
     }
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_FALSE(list.Current().has_value());
+
+    // Avoided paths are never chosen; with every path avoided there is nothing to play.
+    const std::vector<std::string> avoid{"a", "c"};
+    seen.clear();
+    for (int i = 0; i < 200; ++i) {
+        seen.insert(list.NextTrack(avoid));
+    }
+    SetMonotonicClockForTesting(nullptr);
+    EXPECT_EQ(seen, (std::set<std::string>{"b", "d"}));
+    EXPECT_EQ(list.NextTrack(std::vector<std::string>{"d", "c", "b", "a"}), nullptr);
 
     for (const bool random : {true, false}) {
         Playlist one;
