@@ -1,7 +1,9 @@
 // What ends the saver: the host's message handling by mode, on fake windows (no device is made).
 #include "HostFixture.h"
 
+#include "host/CommandLine.h"
 #include "host/SaverEntry.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
@@ -169,7 +171,7 @@ namespace {
 // An application object that notes the mode each pass starts in and asks for one restart.
 class RestartingHost final : public TestHost {
 public:
-    explicit RestartingHost(std::vector<SaverMode>& modes) : modes_(modes) {}
+    RestartingHost(std::vector<SaverMode>& modes, SaverMode next) : modes_(modes), next_(next) {}
     HRESULT Setup(HINSTANCE instance) override
     {
         const HRESULT hr = TestHost::Setup(instance);
@@ -179,15 +181,16 @@ public:
     HRESULT Run() override
     {
         if (modes_.size() == 1) {
-            // The settings dialog's run button.
+            // The settings dialog's run button or the menu's options button.
             g_restart.restart = true;
-            g_restart.nextMode = SaverMode::FullScreen;
+            g_restart.nextMode = next_;
         }
         return S_OK;
     }
 
 private:
     std::vector<SaverMode>& modes_;
+    SaverMode next_;
 };
 
 TEST_F(InputTest, TheEntryBuildsAFreshObjectForARestartWithoutReadingTheCommandLineAgain)
@@ -197,9 +200,11 @@ TEST_F(InputTest, TheEntryBuildsAFreshObjectForARestartWithoutReadingTheCommandL
     host_.reset();
     std::vector<SaverMode> modes;
     g_restart = RestartRequest{};
-    EXPECT_EQ(RunSaverProgram(nullptr, [&] { return std::make_unique<RestartingHost>(modes); }), 0);
-    // The test program's command line has no switch: Configure first, then the requested full screen.
-    EXPECT_EQ(modes, (std::vector<SaverMode>{SaverMode::Configure, SaverMode::FullScreen}));
+    // The first object takes the mode of the test program's own command line; the restart asks for another.
+    const SaverMode first = ParseSaverCommandLine(GetCommandLine(), std::getenv("XSCREENSAVER_WINDOW")).mode;
+    const SaverMode next = first == SaverMode::Configure ? SaverMode::FullScreen : SaverMode::Configure;
+    EXPECT_EQ(RunSaverProgram(nullptr, [&] { return std::make_unique<RestartingHost>(modes, next); }), 0);
+    EXPECT_EQ(modes, (std::vector<SaverMode>{first, next}));
     EXPECT_FALSE(g_restart.restart);
 }
 
