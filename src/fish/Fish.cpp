@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <strings.h>
 
 #include "common/Globals.h"
@@ -17,6 +19,22 @@ namespace {
 
 // 3.14 / 180: the direction uses this, not pi / 180.
 constexpr double kDirectionRadiansPerDegree = 0.017444444444444446;
+
+// All of a scene's fish are made in one millisecond, and seeded with the bare tick they would all start
+// alike: the tick is moved past the last one a fish took, so no two fish share a seed, and then mixed, as
+// the generator's first draws from neighbouring seeds are nearly equal. A fixed clock still gives the same
+// seeds in every run.
+std::uint32_t NextFishSeed()
+{
+    static std::optional<std::uint32_t> last;
+    std::uint32_t tick = GetTickCount();
+    if (last && static_cast<std::int32_t>(tick - *last) <= 0) {
+        tick = *last + 1;
+    }
+    last = tick;
+    const std::uint32_t mixed = tick * 0x9E3779B1u;
+    return mixed ^ (mixed >> 16);
+}
 
 const AquariumScene& CurrentScene()
 {
@@ -47,7 +65,8 @@ std::string FirstMatch(const std::string& pattern)
 
 CFish::CFish() : food(&TheFoodStore())
 {
-    SeedRand(GetTickCount());
+    seed = NextFishSeed();
+    SeedRand(seed);
     position.z = static_cast<float>(Rand() % 5 + 5.1);
     position.y = static_cast<float>(Rand() % 7 - 2);
     position.x = static_cast<float>(Rand() % 10 - 5);

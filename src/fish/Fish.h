@@ -39,8 +39,9 @@ public:
     static constexpr int kAvoidance = 4; // value: target heading, aux: turn rate
     static constexpr int kSlots = 6;
 
-    // Seeds the generator with the tick count, then places the fish at random (z 5.1 .. 9.1, y -2 .. 4,
-    // x -5 .. 4, heading -90 or +90) and restarts slots 0, 1 and 2.
+    // Seeds the generator with a seed no other fish of the process had, made from the tick count, then
+    // places the fish at random (z 5.1 .. 9.1, y -2 .. 4, x -5 .. 4, heading -90 or +90) and restarts
+    // slots 0, 1 and 2.
     CFish();
     ~CFish();
     CFish(const CFish&) = delete;
@@ -77,6 +78,7 @@ public:
     // The unit swimming direction from heading and pitch.
     D3DXVECTOR3 Direction() const;
 
+    std::uint32_t seed = 0; // the generator's seed when the fish was made
     D3DXVECTOR3 position;
     float heading = 0.0f; // degrees; 0 swims toward +z, -90 toward +x; not wrapped
     float pitch = 0.0f;   // degrees, positive nose up

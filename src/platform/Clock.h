@@ -1,5 +1,6 @@
 // Clocks: the performance counter, the multimedia millisecond timer, the tick count, UTC system time and
-// sleeping. All run on CLOCK_MONOTONIC except the system time. Tests may replace the monotonic clock.
+// sleeping. All run on CLOCK_MONOTONIC except the tick count (CLOCK_BOOTTIME) and the system time. Tests may
+// replace the monotonic clock, which then drives the tick count too.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -12,6 +13,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 // Milliseconds since the process started, wrapping at 2^32.
 DWORD timeGetTime();
+// Milliseconds since the system started, wrapping at 2^32.
 DWORD GetTickCount();
 // The current time in UTC.
 void GetSystemTime(SYSTEMTIME* time);

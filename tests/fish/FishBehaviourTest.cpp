@@ -2,7 +2,11 @@
 // a fish in the volume in their order, avoidance turns with their animations, and pair separation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "../scene/SceneFixtures.h"
 #include "FishFixtures.h"
@@ -28,13 +32,33 @@ protected:
     FoodStore food_;
 };
 
-TEST_F(FishBehaviourTest, ConstructionDrawsItsPlaceAndSlotsInOrderFromTheTickCount)
+// A scene's fish are made within one millisecond; the next tick must not repeat a seed either.
+TEST_F(FishBehaviourTest, FishMadeInOneMillisecondStartApart)
 {
-    SetMonotonicClockForTesting([] { return std::uint64_t{4321} * 1000000u; });
-    CFish fish;
+    std::uint64_t nowMs = 4321;
+    SetMonotonicClockForTesting([&nowMs] { return nowMs * 1000000u; });
+    std::vector<std::unique_ptr<CFish>> fish;
+    for (int i = 0; i < 8; ++i) {
+        nowMs = 4321 + i / 4;
+        fish.push_back(std::make_unique<CFish>());
+    }
     SetMonotonicClockForTesting(nullptr);
+    std::set<std::uint32_t> seeds;
+    std::set<std::array<float, 7>> starts;
+    for (const auto& f : fish) {
+        seeds.insert(f->seed);
+        starts.insert({f->position.x, f->position.y, f->position.z, f->heading, f->slots[0].duration,
+                       f->slots[1].duration, f->slots[2].duration});
+    }
+    EXPECT_EQ(seeds.size(), fish.size());
+    EXPECT_EQ(starts.size(), fish.size());
+}
+
+TEST_F(FishBehaviourTest, ConstructionDrawsItsPlaceAndSlotsInOrderFromItsSeed)
+{
+    CFish fish;
     RandomGenerator expect;
-    expect.Seed(4321);
+    expect.Seed(fish.seed);
     EXPECT_FLOAT_EQ(fish.position.z, static_cast<float>(expect.Next() % 5 + 5.1));
     EXPECT_FLOAT_EQ(fish.position.y, static_cast<float>(expect.Next() % 7 - 2));
     EXPECT_FLOAT_EQ(fish.position.x, static_cast<float>(expect.Next() % 10 - 5));

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -34,6 +36,20 @@ TEST(Clock, TestClockDrivesCounterAndMilliseconds)
     Sleep(20);
     QueryPerformanceCounter(&b);
     EXPECT_GE(b.QuadPart - a.QuadPart, 19'000'000);
+}
+
+// Two runs read different ticks only when the count does not start with the process.
+TEST(Clock, TickCountRunsFromTheSystemStart)
+{
+    double uptimeSeconds = 0;
+    std::ifstream("/proc/uptime") >> uptimeSeconds;
+    ASSERT_GT(uptimeSeconds, 0);
+    const double ticks = GetTickCount();
+    EXPECT_NEAR(ticks, std::fmod(uptimeSeconds * 1000.0, 4294967296.0), 2000.0);
+
+    SetMonotonicClockForTesting([] { return std::uint64_t{7} * 1000000u; });
+    EXPECT_EQ(GetTickCount(), 7u);
+    SetMonotonicClockForTesting(nullptr);
 }
 
 TEST(Clock, SystemTimeIsUtc)

@@ -1,4 +1,4 @@
-// Clocks on CLOCK_MONOTONIC and the UTC wall clock.
+// Clocks on CLOCK_MONOTONIC, the tick count on CLOCK_BOOTTIME, and the UTC wall clock.
 #include "platform/Clock.h"
 
 #include <time.h>
@@ -21,10 +21,10 @@ ClockState& State()
     return state;
 }
 
-std::uint64_t RealNanoseconds()
+std::uint64_t Nanoseconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
@@ -32,17 +32,16 @@ std::uint64_t Nanoseconds()
 {
     ClockState& s = State();
     std::lock_guard lock(s.mutex);
-    return s.fake ? s.fake() : RealNanoseconds();
+    return s.fake ? s.fake() : Nanoseconds(CLOCK_MONOTONIC);
 }
 
-// The millisecond clocks count from the first use, as the system counts from its start; a test clock
-// counts from its own zero.
+// The multimedia timer counts from its first use; a test clock counts from its own zero.
 DWORD Milliseconds()
 {
-    static const std::uint64_t start = RealNanoseconds();
+    static const std::uint64_t start = Nanoseconds(CLOCK_MONOTONIC);
     ClockState& s = State();
     std::lock_guard lock(s.mutex);
-    const std::uint64_t ns = s.fake ? s.fake() : RealNanoseconds() - start;
+    const std::uint64_t ns = s.fake ? s.fake() : Nanoseconds(CLOCK_MONOTONIC) - start;
     return static_cast<DWORD>(ns / 1000000ull);
 }
 
@@ -85,9 +84,14 @@ DWORD timeGetTime()
     return Milliseconds();
 }
 
+// The system's own count since it started, time suspended included, so that two runs of the program
+// read different ticks; a test clock counts from its own zero.
 DWORD GetTickCount()
 {
-    return Milliseconds();
+    ClockState& s = State();
+    std::lock_guard lock(s.mutex);
+    const std::uint64_t ns = s.fake ? s.fake() : Nanoseconds(CLOCK_BOOTTIME);
+    return static_cast<DWORD>(ns / 1000000ull);
 }
 
 void GetSystemTime(SYSTEMTIME* time)
