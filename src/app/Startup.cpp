@@ -7,6 +7,11 @@
 void PrepareProcess()
 {
     UseFileLayerForDataFiles();
-    SetLogFolder(DefaultLogFolder());
+    const std::string logFolder = DefaultLogFolder();
+    if (logFolder.empty()) {
+        SetLogsEnabled(false);
+    } else {
+        SetLogFolder(logFolder);
+    }
     SetCurrentDirectory(ProgramFolder().c_str());
 }

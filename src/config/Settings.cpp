@@ -62,7 +62,13 @@ bool LoadSettings(Configuration& config, SettingsContext& context)
             version = 0;
         }
         if (version >= kSettingsVersion) {
-            QueryText(key, "Path", kMaxFolder, context.programFolder);
+            // Another copy of the program (a build tree beside an installed one) writes its own folder
+            // here: following it would read and rewrite that copy's settings, logs and content, so the
+            // stored folder only leads a copy that has none of its own.
+            std::string stored;
+            if (QueryText(key, "Path", kMaxFolder, stored) && !HasOwnProgramFolder()) {
+                context.programFolder = stored;
+            }
             QueryText(key, "MP3", kMaxMusicText, config.musicText);
         }
         DWORD cap = 0;

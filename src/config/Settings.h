@@ -19,7 +19,8 @@ inline constexpr char kPlaylistFileName[] = "mp3.cfg";
 // What the settings operations need beyond the record: the program folder and the application's hooks.
 struct SettingsContext {
     // Starts as the current directory (the application makes this object when it starts); replaced by
-    // "Path" when the stored settings are current. Every settings file is opened relative to it.
+    // "Path" when the stored settings are current and this copy has no program folder of its own. Every
+    // settings file is opened relative to it.
     std::string programFolder;
     // The per-screen display values the host keeps in the same key. Called with the key open for reading
     // (after "MP3") and for writing (after "MP3"); not called when the key cannot be opened. Unset hooks
@@ -36,9 +37,10 @@ struct SettingsContext {
 };
 
 // Reads the registry values (a missing "Wersja" counts as 0; "Path" and "MP3" are taken only when it is
-// at least kSettingsVersion; "MaxFps" always), makes the program folder current, reads config.cfg (a missing
-// file keeps the record as it is), hands over the colour period and ends with SaveSettings. Registry failures
-// are ignored. Returns what SaveSettings returns.
+// at least kSettingsVersion, and "Path" only when the program folder holds no data/ of its own; "MaxFps"
+// always), makes the program folder current, reads config.cfg (a missing file keeps the record as it is),
+// hands over the colour period and ends with SaveSettings. Registry failures are ignored. Returns what
+// SaveSettings returns.
 bool LoadSettings(Configuration& config, SettingsContext& context);
 // Writes "Wersja" = kSettingsVersion, "Path" and "MP3" (and the display values), then makes the program
 // folder current and saves config.cfg (version 2.0). Returns false when config.cfg could not be replaced

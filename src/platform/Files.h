@@ -85,12 +85,18 @@ BOOL FindClose(HANDLE find);
 // hold data/, else the executable's folder.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder); // tests and tools
+// True when the program folder holds data/: this copy has a program folder of its own and follows no other
+// copy's. False when nothing beside the executable held one (ProgramFolder() is then its bare folder).
+bool HasOwnProgramFolder();
 bool ProgramFolderWritable();
-// $XDG_DATA_HOME/aquarium (~/.local/share/aquarium); created when first written to.
+// $XDG_DATA_HOME/aquarium (~/.local/share/aquarium); created when first written to. Empty when the user has
+// no home folder (no $HOME and no password database entry): there is then no overlay, and what would be
+// written into it is not written.
 std::string UserDataFolder();
-// Where the trace logs go (the program hands it to SetLogFolder at start-up): the program folder when it is
-// writable (a build tree), else $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call.
-// Never empty.
+// Where the trace logs go (the program hands it to SetLogFolder at start-up): the program folder of a
+// writable build tree, else (an installed copy, for every user, root included, or a read-only folder)
+// $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call. Empty when the user has no home
+// folder: nothing is logged then.
 std::string DefaultLogFolder();
 
 // ---- outside input ---------------------------------------------------------------------------------------

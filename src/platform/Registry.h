@@ -1,6 +1,7 @@
 // The registry: HKEY_CURRENT_USER keys with REG_DWORD, REG_SZ and REG_BINARY values, with the open, create,
 // query, set, delete and close semantics of Win32. The keys live in one REGEDIT4 text file,
-// $XDG_CONFIG_HOME/aquarium/registry.reg (~/.config/...). Changes are visible at once in this process and
+// $XDG_CONFIG_HOME/aquarium/registry.reg (~/.config/...; none for a user without a home folder, whose values
+// then live in the process only). Changes are visible at once in this process and
 // are saved when a changed key is closed or flushed (and at exit): every save takes a lock on the file
 // against other processes, merges this process's changes into what is on disk, and replaces the file
 // atomically (temporary file, fsync, rename). A malformed file is read as far as it is valid, and a file

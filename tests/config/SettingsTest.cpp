@@ -71,7 +71,8 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndTheKey)
     EXPECT_EQ(written.soundName, "Sound1");
 }
 
-// "Path" names another folder with a config.cfg of its own; only a current "Wersja" lets it be used.
+// "Path" names another folder with a config.cfg of its own; where the program folder holds no data/ (no
+// copy of the program beside the binary), only a current "Wersja" lets it be used.
 TEST_F(SettingsTest, StoredPathAndMusicTextAreTakenOnlyFromCurrentSettings)
 {
     const auto elsewhere = root / "elsewhere";
@@ -124,6 +125,32 @@ TEST_F(SettingsTest, FrameRateCapIsReadFromItsDwordAndNeverWritten)
     SetValue("MaxFps", REG_SZ, "20");
     LoadSettings(config, context);
     EXPECT_EQ(context.frameRateCap, -1);
+}
+
+// A copy whose program folder holds data/ keeps to it: "Path" then names another copy's folder, whose
+// config.cfg it neither reads nor rewrites.
+TEST_F(SettingsTest, StoredPathIsNotFollowedAwayFromAProgramFolderOfItsOwn)
+{
+    std::filesystem::create_directories(program / "data");
+    const auto elsewhere = root / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "data");
+    Configuration other;
+    other.colourPeriod = 33.0f;
+    ASSERT_TRUE(other.SaveConfigFile((elsewhere / "config.cfg").c_str()));
+    const std::string otherBytes = Read(elsewhere / "config.cfg");
+    SetValue("Wersja", REG_DWORD, "", 1);
+    SetValue("Path", REG_SZ, elsewhere.string());
+    SetValue("MP3", REG_SZ, "my music");
+
+    SettingsContext context;
+    Configuration config;
+    EXPECT_TRUE(LoadSettings(config, context));
+    EXPECT_EQ(context.programFolder, program.string());
+    EXPECT_EQ(config.colourPeriod, 5.0f);
+    EXPECT_EQ(config.musicText, "my music");
+    EXPECT_EQ(Value("Path"), program.string());
+    EXPECT_TRUE(std::filesystem::exists(program / "config.cfg"));
+    EXPECT_EQ(Read(elsewhere / "config.cfg"), otherBytes);
 }
 
 TEST_F(SettingsTest, HooksSeeTheKeyAndTheColourPeriod)

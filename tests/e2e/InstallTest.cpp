@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNobody = 65534;
+// A user id that no password database entry names (so it has no home folder).
+constexpr int kUnlistedUser = 54321;
 
 std::string ReadText(const fs::path& path)
 {
@@ -85,7 +87,15 @@ protected:
             readOnly_ = true;
             return true;
         }
-        const std::vector<std::string> drop{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+        return RunAsOtherUser(kNobody, prefixArgv);
+    }
+
+    // Root hands the run to the unprivileged user `uid` (its group the same number), who may read the
+    // install and owns the test's home folder. False when root cannot drop its privileges here.
+    bool RunAsOtherUser(int uid, std::vector<std::string>& prefixArgv)
+    {
+        const std::string id = std::to_string(uid);
+        const std::vector<std::string> drop{"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
                                             "--clear-groups", "--"};
         std::vector<std::string> probe = drop;
         probe.push_back("/bin/true");
@@ -95,7 +105,7 @@ protected:
         fs::permissions(prefix_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                             fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(home_.Path(), fs::perms::owner_all);
-        if (::chown(home_.Path().c_str(), kNobody, kNobody) != 0) {
+        if (::chown(home_.Path().c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0) {
             return false;
         }
         prefixArgv = drop;
@@ -134,8 +144,12 @@ TEST_F(InstallTest, FilesArePutInTheirPlaces)
 
     // The installed program finds its own catalogs.
     auto environment = aq_test::UserEnvironment(home_.Path());
-    environment.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LANGUAGE", ""}, {"LC_ALL", ""},
-                        {"LC_MESSAGES", ""}, {"LANG", "zh_CN.UTF-8"}});
+    environment.insert({{"DISPLAY", ""},
+                        {"WAYLAND_DISPLAY", ""},
+                        {"LANGUAGE", ""},
+                        {"LC_ALL", ""},
+                        {"LC_MESSAGES", ""},
+                        {"LANG", "zh_CN.UTF-8"}});
     const aq_test::ChildResult run = aq_test::RunChild({program, "/s"}, environment, true);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "aquarium: 无法打开 X 显示：未设置 DISPLAY\n");
@@ -160,6 +174,51 @@ TEST_F(InstallTest, UserRunWritesOnlyIntoItsXdgFolders)
     EXPECT_TRUE(Take(prefix_.Path()) == before) << "the run changed the install folder";
     EXPECT_TRUE(fs::exists(home_.Path() / "state/aquarium/screenSaver.tra"))
         << "the log is not in XDG_STATE_HOME";
+}
+
+// The logs of an installed copy go to XDG_STATE_HOME also for a user who could write into the install (root
+// with a system install): the prefix holds shipped files only.
+TEST_F(InstallTest, LogsGoToXdgStateHomeEvenWhenTheInstallIsWritable)
+{
+    const fs::path out = home_.Path() / "owner.png";
+    const aq_test::ChildResult run =
+        aq_test::RunChild({(prefix_.Path() / "bin/aquarium").string(), "--screenshot", out.string(), "--size",
+                           "64x64", "--frames", "1"},
+                          aq_test::UserEnvironment(home_.Path()), true);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(fs::exists(home_.Path() / "state/aquarium/screenSaver.tra"));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(prefix_.Path())) {
+        EXPECT_NE(e.path().extension(), ".tra") << e.path();
+    }
+}
+
+// A user without a home folder (no HOME, no password database entry) gets no shared stand-in for one, such
+// as /tmp/.local, that another local user could have prepared: nothing per-user is written, and it is said.
+TEST_F(InstallTest, AUserWithoutAHomeFolderWritesNoUserFilesAndIsTold)
+{
+    std::vector<std::string> argv;
+    if (::geteuid() != 0 || !RunAsOtherUser(kUnlistedUser, argv)) {
+        AQ_SKIP_WITHOUT("root, to run as a user that the password database does not list");
+    }
+    const fs::path shared = "/tmp/.local/state/aquarium/screenSaver.tra";
+    std::error_code ignored;
+    const auto sharedBefore = fs::last_write_time(shared, ignored);
+    const fs::path out = home_.Path() / "homeless.png";
+    argv.insert(argv.end(), {(prefix_.Path() / "bin/aquarium").string(), "--screenshot", out.string(),
+                             "--size", "64x64", "--frames", "1"});
+    std::map<std::string, std::string> environment = aq_test::UserEnvironment(home_.Path());
+    for (auto& [name, value] : environment) {
+        value.clear();
+    }
+    const Snapshot before = Take(prefix_.Path());
+
+    const aq_test::ChildResult run = aq_test::RunChild(argv, environment, true);
+
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_GT(fs::file_size(out), 0u);
+    EXPECT_NE(run.errors.find("no home folder"), std::string::npos) << run.errors;
+    EXPECT_TRUE(Take(prefix_.Path()) == before) << "the run changed the install folder";
+    EXPECT_EQ(fs::last_write_time(shared, ignored), sharedBefore) << "a log went to the shared /tmp";
 }
 
 } // namespace

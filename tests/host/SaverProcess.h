@@ -17,9 +17,15 @@
 
 class SaverProcess {
 public:
+    // `environment` holds NAME=VALUE entries to set and bare names to remove.
     SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+        : SaverProcess(std::string(AQ_PROGRAM_DIR) + "/aquarium", arguments, environment)
     {
-        const std::string program = std::string(AQ_PROGRAM_DIR) + "/aquarium";
+    }
+    // Another copy of the program.
+    SaverProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment)
+    {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();

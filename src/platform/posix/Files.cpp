@@ -2,6 +2,8 @@
 // folder with its per-user overlay, folder listing with Win32 patterns, and a cache of resolved paths.
 #include "platform/Files.h"
 
+#include "platform/posix/UserFolders.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -35,9 +37,14 @@ struct CachedPath {
 };
 constexpr auto kRecheckAfter = std::chrono::seconds(2);
 
+struct ProgramFolderPlace {
+    std::string path;
+    bool installed = false; // found as ../share/aquarium from the executable's folder
+};
+
 struct FileLayerState {
     std::mutex mutex;
-    std::optional<std::string> programFolder;
+    std::optional<ProgramFolderPlace> programFolder;
     std::string cwd; // what SetCurrentDirectory last made current (empty: ask the system)
     std::unordered_map<std::string, CachedPath> cache;
 };
@@ -176,29 +183,28 @@ std::string ExecutableFolder()
     return slash == std::string::npos || slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-std::string FindProgramFolder()
+// The program folder of this copy: the one named by $AQUARIUM_PROGRAM_DIR, else the first place beside the
+// executable that holds data/ (its own folder or ../aquarium in a build tree, ../share/aquarium when
+// installed), else the executable's folder.
+ProgramFolderPlace FindProgramFolder()
 {
     if (const char* env = std::getenv("AQUARIUM_PROGRAM_DIR"); env != nullptr && *env != '\0') {
-        return Normalize(env);
+        return {Normalize(env), false};
     }
     const std::string exeDir = ExecutableFolder();
-    for (const std::string& candidate : {exeDir, exeDir + "/../aquarium", exeDir + "/../share/aquarium"}) {
-        if (IsDirectory(candidate + "/data")) {
+    const struct {
+        std::string path;
+        bool installed;
+    } candidates[] = {
+        {exeDir, false}, {exeDir + "/../aquarium", false}, {exeDir + "/../share/aquarium", true}};
+    for (const auto& candidate : candidates) {
+        if (IsDirectory(candidate.path + "/data")) {
             char real[PATH_MAX];
-            return ::realpath(candidate.c_str(), real) != nullptr ? std::string(real) : candidate;
+            return {::realpath(candidate.path.c_str(), real) != nullptr ? std::string(real) : candidate.path,
+                    candidate.installed};
         }
     }
-    return exeDir;
-}
-
-std::string HomeBased(const char* variable, const char* fallback)
-{
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/') {
-        return Normalize(value);
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && *home != '\0' ? home : "/tmp") + fallback;
+    return {exeDir, false};
 }
 
 // The folder inside the user overlay that corresponds to `cwd`, or nothing when cwd is outside the
@@ -208,14 +214,17 @@ std::optional<std::string> OverlayFor(const std::string& cwd, const std::string&
     if (programFolder.empty()) {
         return std::nullopt;
     }
-    if (cwd == programFolder) {
-        return UserDataFolder();
+    const bool inside = cwd == programFolder || (cwd.size() > programFolder.size() &&
+                                                 cwd.compare(0, programFolder.size(), programFolder) == 0 &&
+                                                 cwd[programFolder.size()] == '/');
+    if (!inside) {
+        return std::nullopt;
     }
-    if (cwd.size() > programFolder.size() && cwd.compare(0, programFolder.size(), programFolder) == 0 &&
-        cwd[programFolder.size()] == '/') {
-        return UserDataFolder() + cwd.substr(programFolder.size());
+    const std::string user = UserDataFolder();
+    if (user.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return user + cwd.substr(programFolder.size());
 }
 
 std::string ParentOf(const std::string& path)
@@ -598,7 +607,7 @@ BOOL FindClose(HANDLE find)
     return TRUE;
 }
 
-std::string ProgramFolder()
+const ProgramFolderPlace& ProgramFolderOfThisCopy()
 {
     FileLayerState& s = State();
     if (!s.programFolder) {
@@ -607,11 +616,21 @@ std::string ProgramFolder()
     return *s.programFolder;
 }
 
+std::string ProgramFolder()
+{
+    return ProgramFolderOfThisCopy().path;
+}
+
 void SetProgramFolder(const std::string& folder)
 {
     std::lock_guard lock(State().mutex);
-    State().programFolder = Normalize(folder);
+    State().programFolder = ProgramFolderPlace{Normalize(folder), false};
     State().cache.clear();
+}
+
+bool HasOwnProgramFolder()
+{
+    return IsDirectory(ProgramFolder() + "/data");
 }
 
 bool ProgramFolderWritable()
@@ -621,15 +640,20 @@ bool ProgramFolderWritable()
 
 std::string UserDataFolder()
 {
-    return HomeBased("XDG_DATA_HOME", "/.local/share") + "/aquarium";
+    const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+    return base.empty() ? base : base + "/aquarium";
 }
 
 std::string DefaultLogFolder()
 {
-    if (ProgramFolderWritable()) {
+    if (!ProgramFolderOfThisCopy().installed && ProgramFolderWritable()) {
         return ProgramFolder();
     }
-    const std::string folder = HomeBased("XDG_STATE_HOME", "/.local/state") + "/aquarium";
+    const std::string base = XdgBaseFolder("XDG_STATE_HOME", "/.local/state");
+    if (base.empty()) {
+        return base;
+    }
+    const std::string folder = base + "/aquarium";
     MakeFolderChain(folder);
     return folder;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/posix/RegistryText.h"
+#include "platform/posix/UserFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,17 +115,11 @@ void MakeFolders(const std::string& folder)
     }
 }
 
+// Empty when the user has no home folder: the values then live in this process only.
 std::string DefaultFile()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr && *home != '\0' ? home : "/tmp") + "/.config";
-    }
-    return base + "/aquarium/registry.reg";
+    const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", "/.config");
+    return base.empty() ? base : base + "/aquarium/registry.reg";
 }
 
 void Apply(RegistryTree& tree, const Change& change)
@@ -213,6 +208,9 @@ public:
     LONG Save()
     {
         const std::string& path = File();
+        if (path.empty()) {
+            return ERROR_ACCESS_DENIED;
+        }
         MakeFolders(ParentFolder(path));
         const std::string lockPath = path + ".lock";
         const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
