@@ -58,6 +58,9 @@ BOOL CreateDirectory(const char* path, LPVOID security);
 // Creates every folder along the path (the last component too); true when the folder exists afterwards.
 bool MakeDirectories(const char* path);
 BOOL DeleteFile(const char* path);
+// Deletes the folder at the write location of `path` with everything below it; links inside are removed,
+// never followed. True when nothing is there afterwards.
+bool RemoveFolderTree(const char* path);
 
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
@@ -124,6 +127,10 @@ enum class FileReadError {
 // On failure `out` is empty.
 FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes, std::vector<char>& out,
                               int& systemError);
+
+// Opens the file at `realPath` (a path on disk) for reading as fopen(..., "rb") does, when it is a regular
+// file; a FIFO, device, socket or folder is refused without being waited on (null, errno EINVAL or EISDIR).
+std::FILE* OpenRegularFileForReading(const char* realPath);
 
 // Forgets what the path cache knows (the file layer keeps resolved paths; it forgets them by itself when it
 // writes, and checks each cached answer before using it).

@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 
+#include <ioapi.h>
 #include <unzip.h>
 
 #include <algorithm>
@@ -182,11 +183,26 @@ bool ContentInstaller::WriteEntry(const std::string& path, const void* data, std
         folder);
 }
 
-ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const std::string& folder)
+ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const std::string& folder,
+                                               const std::function<bool()>& keepGoing)
 {
     ExtractResult result;
+    const auto goOn = [&] {
+        if (keepGoing && !keepGoing()) {
+            result.interrupted = true;
+        }
+        return !result.interrupted;
+    };
     const std::string real = ResolvePath(archive, PathAccess::Read);
-    unzFile zip = unzOpen(real.c_str());
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = [](voidpf, const void* name, int mode) -> voidpf {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+            return nullptr;
+        }
+        return OpenRegularFileForReading(static_cast<const char*>(name));
+    };
+    unzFile zip = unzOpen2_64(real.c_str(), &io);
     if (zip == nullptr) {
         return result;
     }
@@ -195,7 +211,11 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
         return result;
     }
     result.opened = true;
+    unsigned long long unpacked = 0; // what the entries written so far declared, which bounds their data
     do {
+        if (!goOn()) {
+            break;
+        }
         unz_file_info info;
         std::array<char, kMaxEntryName + 1> nameBuffer{};
         if (unzGetCurrentFileInfo(zip, &info, nameBuffer.data(), kMaxEntryName, nullptr, 0, nullptr, 0) !=
@@ -220,18 +240,31 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
             ++result.folders;
             continue;
         }
+        // The entry's size as its header declares it; data that ends early or runs on is damaged, and so is
+        // data whose checksum (checked when the entry is closed at its end) does not match.
+        const unsigned long long declared = info.uncompressed_size;
+        if (declared > kMaxEntryBytes) {
+            ++result.skipped;
+            ++result.tooLarge;
+            continue;
+        }
+        if (unpacked + declared > kMaxArchiveBytes) {
+            result.overTotal = true;
+            break;
+        }
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
             ++result.skipped;
             continue;
         }
-        // The entry's size as its header declares it; data that ends early or runs on is damaged, and so is
-        // data whose checksum (checked when the entry is closed at its end) does not match.
-        const unsigned long long declared = info.uncompressed_size;
+        unpacked += declared;
         unsigned long long total = 0;
         bool closed = false;
         const bool written = WriteEntry(
             target,
             [&](void* buffer, std::size_t size) -> long {
+                if (!goOn()) {
+                    return -1;
+                }
                 const int n = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(size));
                 if (n < 0) {
                     return -1;
@@ -246,6 +279,9 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
             false);
         if (!closed) {
             unzCloseCurrentFile(zip);
+        }
+        if (result.interrupted) {
+            break;
         }
         if (written) {
             ++result.files;

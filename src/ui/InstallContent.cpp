@@ -4,11 +4,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/System.h"
 #include "platform/Translation.h"
 #include "ui/ChooseFile.h"
 #include "ui/ContentInstaller.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -18,12 +20,24 @@ void MakeProgramFolderCurrent()
     SetCurrentDirectory(ProgramFolder().c_str());
 }
 
+// Names compared as the file layer compares them: ASCII letters without regard to case.
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The folder below data/fish or data/akw that an archive is unpacked into first; no content takes its name.
+constexpr const char* kStagingFolder = ".installing";
+
 // A name that can be a folder below data\fish or data\akw and comes back from config.cfg as one token: its
 // text form splits at TABs and line ends.
 bool UsableName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
-           name.find_first_of("\\/\t\n\r\v\f") == std::string::npos;
+           name.find_first_of("\\/\t\n\r\v\f") == std::string::npos && !SameName(name, kStagingFolder);
 }
 
 // config.cfg writes a space of a name as '_' and reads the name back so, so content named with spaces is
@@ -41,6 +55,50 @@ HBITMAP LoadPicture(const char* format, const std::string& name)
     return static_cast<HBITMAP>(LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
+// Unpacks the archive's folder `archiveName` to `target` (data/fish/NAME or data/akw/NAME, not there yet).
+// The archive goes into a hidden folder beside the content first, and its folder is moved into place in one
+// step once every entry is written, so an installation that is stopped (a quit signal, the archive's size
+// limit) or killed never leaves a half-unpacked folder under the name. Whatever else the archive holds goes
+// with the hidden folder: it must not land in another kind's or scene's folder. False, after an error box
+// unless a quit signal stopped it, when no folder is in place.
+bool Unpack(const std::string& archive, const std::string& archiveName, const std::string& target, HWND owner,
+            bool fish)
+{
+    const std::string staging = target.substr(0, target.rfind('/') + 1) + kStagingFolder;
+    RemoveFolderTree(staging.c_str());
+    CreateDirectory(staging.c_str(), nullptr);
+    ExtractResult extracted;
+    {
+        ContentInstaller installer;
+        extracted = installer.ExtractArchive(archive, staging, [] { return !QuitRequested(); });
+    }
+    MakeProgramFolderCurrent();
+    const bool moved = !extracted.interrupted && !extracted.overTotal &&
+                       MoveFileEx((staging + "/" + archiveName).c_str(), target.c_str(), 0) != FALSE;
+    RemoveFolderTree(staging.c_str());
+    if (extracted.interrupted) {
+        return false; // the program is ending: nothing to tell
+    }
+    // A name listed without its folder would stand for content that is not there, and would keep the
+    // right archive from being installed later under that name.
+    if (moved && DirectoryExists(target.c_str())) {
+        return true;
+    }
+    std::string text;
+    if (!extracted.opened) {
+        text = FormatText(Translate("Nothing was installed: %s is not a ZIP archive that can be read."),
+                          {archive});
+    } else if (extracted.overTotal) {
+        text = FormatText(Translate("Nothing was installed: %s would unpack more than %s MB."),
+                          {archive, std::to_string(kMaxArchiveBytes >> 20)});
+    } else {
+        text = FormatText(Translate("%s was not added: the archive %s holds no folder %s."),
+                          {target.substr(target.rfind('/') + 1), archive, archiveName});
+    }
+    MessageBox(owner, text.c_str(), fish ? Translate("Add Fish") : Translate("Add Scene"), MB_ICONERROR);
+    return false;
+}
+
 } // namespace
 
 bool InstallArchive(ContentKind kind, const std::string& archive, Configuration& config, HWND owner)
@@ -52,34 +110,19 @@ bool InstallArchive(ContentKind kind, const std::string& archive, Configuration&
         return false;
     }
     const bool fish = kind == ContentKind::Fish;
-    const bool installed = fish ? std::any_of(config.fishKindList.begin(), config.fishKindList.end(),
-                                              [&](const FishKind& k) { return k.name == name; })
-                                : std::any_of(config.sceneList.begin(), config.sceneList.end(),
-                                              [&](const SceneEntry& s) { return s.name == name; });
-    if (installed) {
+    const std::string folder = fish ? "data/fish/" : "data/akw/";
+    // The file layer finds names without regard to case, so "clownfish" is the installed Clownfish: listed
+    // under any spelling, it is not installed again. A folder of the name on disk that is not listed is
+    // listed as it is, never unpacked into, so no archive replaces the files of content already there.
+    const bool listed = fish ? std::any_of(config.fishKindList.begin(), config.fishKindList.end(),
+                                           [&](const FishKind& k) { return SameName(k.name, name); })
+                             : std::any_of(config.sceneList.begin(), config.sceneList.end(),
+                                           [&](const SceneEntry& s) { return SameName(s.name, name); });
+    if (listed) {
         return false;
     }
-    ExtractResult extracted;
-    {
-        ContentInstaller installer;
-        extracted = installer.ExtractArchive(archive, fish ? "data\\fish" : "data\\akw");
-    }
-    MakeProgramFolderCurrent();
-    const std::string folder = fish ? "data/fish/" : "data/akw/";
-    if (name != archiveName) {
-        // The archive's folder takes the stored name; a folder of that name already there is kept as it is.
-        MoveFileEx((folder + archiveName).c_str(), (folder + name).c_str(), 0);
-    }
-    // A name listed without its folder would stand for content that is not there, and would keep the
-    // right archive from being installed later under that name.
-    if (!DirectoryExists((folder + name).c_str())) {
-        const std::string text =
-            !extracted.opened
-                ? FormatText(Translate("Nothing was installed: %s is not a ZIP archive that can be read."),
-                             {archive})
-                : FormatText(Translate("%s was not added: the archive %s holds no folder %s."),
-                             {name, archive, archiveName});
-        MessageBox(owner, text.c_str(), fish ? Translate("Add Fish") : Translate("Add Scene"), MB_ICONERROR);
+    if (!DirectoryExists((folder + name).c_str()) &&
+        !Unpack(archive, archiveName, folder + name, owner, fish)) {
         return false;
     }
     if (fish) {

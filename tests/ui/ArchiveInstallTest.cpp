@@ -4,6 +4,7 @@
 #include "config/Configuration.h"
 #include "platform/Files.h"
 #include "platform/Painter.h"
+#include "platform/System.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fakedialog/FakeDialogs.h"
 #include "support/TestEnvironment.h"
@@ -11,18 +12,24 @@
 #include "ui/ContentInstaller.h"
 #include "ui/InstallContent.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -467,6 +474,156 @@ TEST_F(ArchiveInstallTest, ReadOnlyProgramFolderInstallsIntoTheUserFolder)
     EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Guppy"));
     EXPECT_FALSE(fs::exists(program / "config.cfg"));
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ArchiveInstallTest, InstalledNamesAreFoundWithoutRegardToCase)
+{
+    // Installed content: listed under one spelling, its folder on disk under it.
+    const fs::path clown = program / "data" / "fish" / "Clownfish";
+    const fs::path reef = program / "data" / "akw" / "CoralReef";
+    fs::create_directories(clown);
+    fs::create_directories(reef);
+    std::ofstream(clown / "fish.ob3") << "installed";
+    std::ofstream(reef / "scene.akw") << "installed";
+    config.fishKindList.push_back(FishKind{"Clownfish", nullptr, 1.0f, 2});
+    config.sceneList.push_back(SceneEntry{"CoralReef", nullptr});
+    struct Case {
+        ContentKind kind;
+        const char* archive;
+        const char* folder;
+    } cases[] = {
+        {ContentKind::Fish, "clownfish.fish", "clownfish/"},
+        {ContentKind::Fish, "CLOWNFISH.fish", "Clownfish/"},
+        {ContentKind::Scene, "coralreef.scene", "coralreef/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string folder = c.folder;
+        const std::string file = c.kind == ContentKind::Fish ? "fish.ob3" : "scene.akw";
+        const fs::path archive = Archive(c.archive, {{folder, "", true}, {folder + file, "replaced"}});
+        EXPECT_FALSE(InstallArchive(c.kind, archive.string(), config));
+        EXPECT_EQ(config.fishKindList.size(), 1u);
+        EXPECT_EQ(config.sceneList.size(), 1u);
+    }
+    EXPECT_EQ(Read(clown / "fish.ob3"), "installed");
+    EXPECT_EQ(Read(reef / "scene.akw"), "installed");
+    EXPECT_EQ(std::distance(fs::directory_iterator(program / "data" / "fish"), fs::directory_iterator()), 1);
+
+    // A folder on disk under another spelling that is not listed is listed as it is, not unpacked into.
+    const fs::path betta = program / "data" / "fish" / "Betta";
+    fs::create_directories(betta);
+    std::ofstream(betta / "fish.ob3") << "on disk";
+    const fs::path archive = Archive("betta.fish", {{"betta/", "", true}, {"betta/fish.ob3", "replaced"}});
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(config.fishKindList.back().name, "betta");
+    EXPECT_EQ(Read(betta / "fish.ob3"), "on disk");
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(config.fishKindList.size(), 2u);
+}
+
+TEST_F(ArchiveInstallTest, WhatAnArchiveMayWriteIsBounded)
+{
+    // An entry over the largest file a loader reads is not kept; the rest of the archive is.
+    const fs::path big = Archive("Big.fish", {{"Big/", "", true},
+                                              {"Big/huge.bin", std::string(kMaxEntryBytes + 1, '\0')},
+                                              {"Big/fish.ob3", "bones"}});
+    ContentInstaller installer;
+    const ExtractResult result = installer.ExtractArchive(big.string(), "data\\fish");
+    EXPECT_EQ(result.files, 1);
+    EXPECT_EQ(result.tooLarge, 1);
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Big" / "huge.bin"));
+    EXPECT_EQ(Read(program / "data" / "fish" / "Big" / "fish.ob3"), "bones");
+
+    // Entries that together would write more than an archive may are not unpacked at all: reported, not
+    // listed, nothing left on disk. (Their headers claim the sizes, so the test writes little.)
+    std::vector<Entry> entries{{"Many/", "", true}, {"Many/fish.ob3", "bones"}};
+    const long long claimed = 60ll << 20;
+    for (long long total = 0; total <= static_cast<long long>(kMaxArchiveBytes); total += claimed) {
+        entries.push_back({"Many/part" + std::to_string(total) + ".bin", "x", false, claimed});
+    }
+    const fs::path many = Archive("Many.fish", entries);
+    const std::size_t boxes = FakeMessageBoxes().shown.size();
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, many.string(), config));
+    EXPECT_TRUE(config.fishKindList.empty());
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 1);
+    EXPECT_NE(FakeMessageBoxes().shown.back().text.find("would unpack more than 256 MB"), std::string::npos)
+        << FakeMessageBoxes().shown.back().text;
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Many"));
+    EXPECT_FALSE(fs::exists(program / "config.cfg"));
+    for (const auto& entry : fs::directory_iterator(program / "data" / "fish")) {
+        EXPECT_EQ(entry.path().filename(), "Big") << "nothing of Many.fish is left";
+    }
+}
+
+TEST_F(ArchiveInstallTest, ArchiveThatIsNoRegularFileIsNeverWaitedOn)
+{
+    const fs::path fifo = root / "archives" / "Pipe.fish";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the open wait for a writer after all, one comes after a while, so the test ends either way.
+    std::atomic<bool> done{false};
+    std::atomic<bool> unblocked{false};
+    std::thread writer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!done) {
+            unblocked = true;
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            ::close(fd);
+        }
+    });
+    const std::size_t boxes = FakeMessageBoxes().shown.size();
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, fifo.string(), config));
+    done = true;
+    writer.join();
+    EXPECT_FALSE(unblocked) << "the archive's open waited for a writer";
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 1);
+    EXPECT_NE(FakeMessageBoxes().shown.back().text.find("not a ZIP archive"), std::string::npos);
+    EXPECT_TRUE(config.fishKindList.empty());
+}
+
+TEST_F(ArchiveInstallTest, QuitSignalStopsTheUnpackingAndLeavesNoFolderBehind)
+{
+    std::vector<Entry> entries{{"Slow/", "", true}};
+    for (int i = 0; i < 64; ++i) {
+        entries.push_back(
+            {"Slow/part" + std::to_string(i) + ".bin", std::string(1 << 20, static_cast<char>(i))});
+    }
+    const fs::path archive = Archive("Slow.fish", entries);
+    const fs::path fish = program / "data" / "fish";
+    // The installation runs in a process of its own, which takes quit signals as the program does and is
+    // sent SIGTERM once the first entry is on disk.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallQuitSignalHandlers();
+        std::thread signaller([&] {
+            const auto anyFile = [&] {
+                std::error_code error;
+                for (fs::recursive_directory_iterator it(fish, error), end; !error && it != end;
+                     it.increment(error)) {
+                    if (it->is_regular_file(error)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            while (!anyFile()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::kill(::getpid(), SIGTERM);
+        });
+        const bool installed = InstallArchive(ContentKind::Fish, archive.string(), config);
+        signaller.join();
+        ::_exit(installed ? 1 : QuitRequested() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed before the signal came; 2: stopped without it";
+    EXPECT_TRUE(fs::is_empty(fish)) << "neither the folder nor a partial unpacking is left";
+    EXPECT_FALSE(fs::exists(program / "config.cfg"));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -445,6 +446,19 @@ BOOL DeleteFile(const char* path)
     return ::unlink(real.c_str()) == 0 ? TRUE : FALSE;
 }
 
+bool RemoveFolderTree(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    const std::string real = ResolvePath(path, PathAccess::Write);
+    std::error_code error;
+    std::filesystem::remove_all(real, error);
+    std::lock_guard lock(State().mutex);
+    State().cache.clear();
+    return !error && !Exists(real);
+}
+
 namespace {
 
 bool SyncPath(const std::string& path, int flags)
@@ -736,6 +750,33 @@ FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes,
     }
     ::close(fd);
     return FileReadError::None;
+}
+
+std::FILE* OpenRegularFileForReading(const char* realPath)
+{
+    if (realPath == nullptr) {
+        return nullptr;
+    }
+    const int fd = ::open(realPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    int refused = 0;
+    if (::fstat(fd, &st) != 0) {
+        refused = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refused = errno;
+    }
+    std::FILE* file = refused == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        refused = refused != 0 ? refused : errno;
+        ::close(fd);
+        errno = refused;
+    }
+    return file;
 }
 
 void ClearPathCache()
