@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "app/AquariumApp.h"
 #include "common/Globals.h"
@@ -32,6 +33,30 @@ bool ReadCount(const char* text, int& value)
     return true;
 }
 
+// One side of --size: decimal digits only, 16..8192 (a longer number is refused, never wrapped around).
+bool ReadSide(std::string_view text, unsigned& side)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    unsigned value = 0;
+    for (const char digit : text) {
+        value = value * 10 + static_cast<unsigned>(digit - '0');
+    }
+    if (value < 16 || value > 8192) {
+        return false;
+    }
+    side = value;
+    return true;
+}
+
+bool ReadSize(std::string_view text, unsigned& width, unsigned& height)
+{
+    const std::size_t x = text.find('x');
+    return x != std::string_view::npos && ReadSide(text.substr(0, x), width) &&
+           ReadSide(text.substr(x + 1), height);
+}
+
 } // namespace
 
 bool WantsScreenshot(int argc, char** argv)
@@ -55,10 +80,7 @@ bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options)
             options.output = std::filesystem::absolute(value, error).string();
             good = !error && *value != '\0';
         } else if (std::strcmp(option, "--size") == 0 && good) {
-            int used = 0;
-            good = std::sscanf(value, "%ux%u%n", &options.width, &options.height, &used) == 2 &&
-                   value[used] == '\0' && options.width >= 16 && options.height >= 16 &&
-                   options.width <= 8192 && options.height <= 8192;
+            good = ReadSize(value, options.width, options.height);
         } else if (std::strcmp(option, "--frames") == 0 && good) {
             good = ReadCount(value, options.frames);
         } else if (std::strcmp(option, "--scene") == 0 && good) {
@@ -132,8 +154,9 @@ int RunScreenshot(const ScreenshotOptions& options)
             // queued: unthrottled, the driver piles up the vertices streamed for frames not yet rendered.
             FinishRendering(device);
         }
-        if (result == 0 && FAILED(SaveBackBufferPng(device, options.output))) {
-            std::fprintf(stderr, "aquarium: cannot write %s\n", options.output.c_str());
+        std::string error;
+        if (result == 0 && FAILED(SaveBackBufferPng(device, options.output, &error))) {
+            std::fprintf(stderr, "aquarium: cannot write %s: %s\n", options.output.c_str(), error.c_str());
             result = 1;
         }
         app.ReleaseDeviceResources();

@@ -32,11 +32,14 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UIN
 // kind.
 HRESULT ReadPresentedFrame(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height);
 
-// Writes pixels (0xAARRGGBB, top row first) as an 8-bit RGBA PNG file; E_FAIL when it cannot be written.
-HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height);
+// Writes pixels (0xAARRGGBB, top row first) as an 8-bit RGBA PNG file at `path` (a path on disk), through
+// WriteFileReplacing: a file there is replaced only by a complete picture, and a device or pipe gets the
+// bytes in place. E_FAIL when any of it cannot be written, with the reason in `error` when given.
+HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height,
+                 std::string* error = nullptr);
 
 // ReadBackBuffer then WritePng.
-HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path);
+HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path, std::string* error = nullptr);
 
 // Makes the device lost as if its context had been reset: the next TestCooperativeLevel answers
 // D3DERR_DEVICELOST, the following ones D3DERR_DEVICENOTRESET until Reset succeeds. For tests of the

@@ -1,6 +1,11 @@
 // The headless screenshot switch of the built program: the same command gives the same bytes, a scene of
-// its own gives another picture, and a bad command line ends with exit code 2 and writes nothing.
+// its own gives another picture, a bad command line ends with exit code 2 and writes nothing, and a picture
+// that cannot be written ends with exit code 1 and leaves the previous file whole.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -24,12 +29,13 @@ std::string ReadBytes(const fs::path& path)
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    aq_test::ChildResult Shoot(const fs::path& out, const std::vector<std::string>& extra = {})
+    aq_test::ChildResult Shoot(const fs::path& out, const std::vector<std::string>& extra = {},
+                               bool collectErrors = false)
     {
         std::vector<std::string> argv{kProgram,  "--screenshot", out.string(), "--size",
                                       "320x180", "--frames",     "20"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return aq_test::RunChild(argv, aq_test::UserEnvironment(home_.Path()));
+        return aq_test::RunChild(argv, aq_test::UserEnvironment(home_.Path()), collectErrors);
     }
 
     aq_test::TempFolder home_;
@@ -62,6 +68,10 @@ TEST_F(ScreenshotTest, BadCommandLineExitsWithTwoAndWritesNothing)
         {"--screenshot", out.string(), "--scene", "NoSuchScene"},
         {"--screenshot", out.string(), "--size", "8x8"},
         {"--screenshot", out.string(), "--size", "wide"},
+        {"--screenshot", out.string(), "--size", "4294967312x16"},
+        {"--screenshot", out.string(), "--size", "16x4294967312"},
+        {"--screenshot", out.string(), "--size", "-16x16"},
+        {"--screenshot", out.string(), "--size", "16x16x"},
         {"--screenshot", out.string(), "--frames", "0"},
         {"--screenshot", out.string(), "--frames"},
         {"--screenshot"},
@@ -75,6 +85,42 @@ TEST_F(ScreenshotTest, BadCommandLineExitsWithTwoAndWritesNothing)
         EXPECT_EQ(run.output, "");
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// A picture that cannot be written whole ends the program with status 1 and the reason, and a previous file
+// of that name stays as it was: the picture replaces it only once it is complete on disk.
+TEST_F(ScreenshotTest, AFailedWriteExitsWithOneAndKeepsThePreviousFile)
+{
+    const fs::path out = home_.Path() / "kept.png";
+    ASSERT_EQ(Shoot(out).status, 0);
+    const std::string previous = ReadBytes(out);
+
+    // A disk that fills up after 4 kB: the child inherits the file size limit and the ignored signal.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{4096, saved.rlim_max};
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const aq_test::ChildResult full = Shoot(out, {"--scene", "KelpForest"}, true);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "");
+    EXPECT_NE(full.errors.find("cannot write " + out.string() + ": File too large"), std::string::npos)
+        << full.errors;
+    EXPECT_TRUE(ReadBytes(out) == previous) << "the previous picture was damaged";
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home_.Path())) {
+        files += entry.is_regular_file();
+    }
+    EXPECT_EQ(files, 1) << "a temporary file stayed behind";
+
+    // A device is written in place, every write checked.
+    const aq_test::ChildResult device = Shoot("/dev/full", {}, true);
+    EXPECT_EQ(device.status, 1);
+    EXPECT_NE(device.errors.find("cannot write /dev/full: No space left on device"), std::string::npos)
+        << device.errors;
+    EXPECT_EQ(Shoot("/dev/null").status, 0);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/FileReplace.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -12,7 +14,8 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
+HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height,
+                 std::string* error)
 {
     if (width == 0 || height == 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
         return E_INVALIDARG;
@@ -24,12 +27,30 @@ HRESULT WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT
         rgba[4 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
         rgba[4 * i + 3] = static_cast<std::uint8_t>(pixels[i] >> 24);
     }
-    const int ok = stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4,
-                                  rgba.data(), static_cast<int>(width * 4));
-    return ok ? S_OK : E_FAIL;
+    // Encoded in memory first: stb's own file writer does not check its writes.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, static_cast<int>(width), static_cast<int>(height), 4,
+                               rgba.data(), static_cast<int>(width * 4)) == 0) {
+        if (error != nullptr) {
+            *error = "the picture could not be encoded";
+        }
+        return E_FAIL;
+    }
+    std::string reason;
+    if (!WriteFileReplacing(path, png, reason)) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
-HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path)
+HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path, std::string* error)
 {
     std::vector<DWORD> pixels;
     UINT width = 0;
@@ -38,5 +59,5 @@ HRESULT SaveBackBufferPng(IDirect3DDevice9* device, const std::string& path)
     if (FAILED(hr)) {
         return hr;
     }
-    return WritePng(path, pixels, width, height);
+    return WritePng(path, pixels, width, height, error);
 }
