@@ -5,19 +5,32 @@
 // time, and fragment-shader invocations per screen pixel; the ratio frame / yardstick; the scene's load time
 // and the process's peak memory so far.
 //
-// Usage: frame_bench [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR]
+//
+// With --app it draws the application's own frames instead (AquariumApp as the saver and --screenshot draw
+// them: fish, flakes, overlay), alternating the frame's shortcuts off and on in the same process, so that
+// each shortcut's gain is measured alone and with the others.
+//
+// Usage: frame_bench [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR] [--app]
+#include <strings.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "ScenePreview.h"
+#include "app/AquariumApp.h"
+#include "app/Startup.h"
 #include "common/Globals.h"
+#include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
+#include "scene/MaterialLibrary.h"
 #include "scene/TextureSet.h"
 
 namespace {
@@ -123,6 +136,81 @@ template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, u
     return figures;
 }
 
+// The frame's shortcuts, each on or off.
+struct Levers {
+    const char* name;
+    bool coverMask;
+};
+constexpr Levers kLevers[] = {{"none", false}, {"mask", true}};
+
+// The application's frames of one scene at one size for every set of levers, the sets taking turns frame
+// by frame so that a busy machine slows them alike. False when the content cannot be loaded.
+bool MeasureApp(const std::string& programFolder, const std::string& scene, unsigned width, unsigned height,
+                int frames)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("aq_frame_bench_" + std::to_string(::getpid()));
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+    SetProgramFolder(programFolder);
+    PrepareProcess();
+    IDirect3DDevice9* device = CreateHeadlessDevice(width, height);
+    if (device == nullptr) {
+        return false;
+    }
+    g_globals.settingsSaved = true;
+    bool loaded = false;
+    {
+        AquariumApp app;
+        app.SetAudioEnabled(false);
+        app.SetFixedFrameTime(1.0f / 30.0f);
+        app.Config().LoadConfigFile("config.cfg");
+        const auto& list = app.Config().sceneList;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (strcasecmp(list[i].name.c_str(), scene.c_str()) == 0) {
+                app.Config().sceneIndex = static_cast<int>(i);
+            }
+        }
+        app.UseDevice(device);
+        app.OnScreenSelected(0);
+        loaded = SUCCEEDED(app.RestoreDeviceResources());
+        if (loaded) {
+            std::vector<Figures> figures(std::size(kLevers));
+            for (int i = 0; i < 3 + frames; ++i) {
+                app.AdvanceFrame();
+                for (std::size_t l = 0; l < std::size(kLevers); ++l) {
+                    app.SetCoverMask(kLevers[l].coverMask);
+                    FinishRendering(device);
+                    const Stopwatch watch;
+                    app.DrawFrame();
+                    FinishRendering(device);
+                    if (i >= 3) {
+                        figures[l].cpuMs += watch.CpuMs() / frames;
+                        figures[l].wallMs += watch.WallMs() / frames;
+                    }
+                }
+            }
+            const std::string size = std::to_string(width) + "x" + std::to_string(height);
+            for (std::size_t l = 0; l < std::size(kLevers); ++l) {
+                std::printf("%-12s %-9s %-8s %8.1f %8.1f %6.2f %7.0f\n", scene.c_str(), size.c_str(),
+                            kLevers[l].name, figures[l].cpuMs, figures[l].wallMs,
+                            figures[l].cpuMs / figures[0].cpuMs, PeakMegabytes());
+            }
+            std::fflush(stdout);
+        }
+        app.ReleaseDeviceResources();
+        app.UseDevice(nullptr);
+    }
+    device->Release();
+    MaterialLibrary* materials = g_globals.materials;
+    g_globals = Globals{};
+    g_globals.materials = materials;
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return loaded;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +219,7 @@ int main(int argc, char** argv)
     std::string programFolder = AQ_PROGRAM_DIR;
     std::vector<std::string> scenes;
     std::vector<std::pair<unsigned, unsigned>> sizes;
+    bool application = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         unsigned w = 0;
@@ -141,6 +230,8 @@ int main(int argc, char** argv)
             scenes.emplace_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--program-folder") == 0 && hasValue) {
             programFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--app") == 0) {
+            application = true;
         } else if (std::strcmp(argv[i], "--size") == 0 && hasValue &&
                    std::sscanf(argv[i + 1], "%ux%u", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 &&
                    h <= 8192) {
@@ -148,7 +239,8 @@ int main(int argc, char** argv)
             ++i;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR]\n",
+                         "usage: %s [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR] "
+                         "[--app]\n",
                          argv[0]);
             return 2;
         }
@@ -158,6 +250,19 @@ int main(int argc, char** argv)
     }
     if (sizes.empty()) {
         sizes = {{1920, 1080}, {1280, 720}};
+    }
+    if (application) {
+        std::printf("%-12s %-9s %-8s %8s %8s %6s %7s\n", "scene", "size", "levers", "cpu ms", "wall ms",
+                    "ratio", "peak MB");
+        for (const std::string& scene : scenes) {
+            for (const auto& [width, height] : sizes) {
+                if (!MeasureApp(programFolder, scene, width, height, frames)) {
+                    std::fprintf(stderr, "frame_bench: %s cannot be drawn\n", scene.c_str());
+                    return 1;
+                }
+            }
+        }
+        return 0;
     }
     std::printf("%-12s %-9s %8s %8s %8s %7s | %8s %7s | %6s %6s %7s\n", "scene", "size", "load ms", "cpu ms",
                 "wall ms", "frag/px", "fill cpu", "frag/px", "ratio", "layers", "peak MB");

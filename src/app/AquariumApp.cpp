@@ -69,6 +69,8 @@ AquariumApp::AquariumApp()
         SetWindowTitle(title.data());
     }
     useDepthBuffer_ = true;
+    // The frame's cover mask lives in the stencil.
+    minStencilBits_ = 1;
 }
 
 AquariumApp::~AquariumApp()
@@ -217,6 +219,8 @@ void AquariumApp::ReleaseScreenFont(TextureSet& set)
 
 HRESULT AquariumApp::RestoreDeviceResources()
 {
+    // A new back buffer, or new content: every screen's mask is made again.
+    coverMasks_.fill(0);
     if (CurrentDevice() != nullptr) {
         g_globals.device = CurrentDevice();
     }

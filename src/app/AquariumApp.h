@@ -112,6 +112,10 @@ public:
     void SetFixedFrameTime(std::optional<float> seconds) { fixedFrameTime_ = seconds; }
     // Off: content loads make no sound manager and start no music (headless renders).
     void SetAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
+    // On (the default): where a resting painted plane is opaque, nothing that it paints over is shaded (a
+    // stencil mask of the planes, built once per device and content load); the picture is the same either
+    // way. Off draws every layer whole.
+    void SetCoverMask(bool enabled) { coverMask_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -132,6 +136,8 @@ private:
     // Fills the playlist from mp3.cfg in the installation folder; from then on the object writes it back
     // when it ends.
     void ReadPlaylist();
+    // Which cover mask the current device's stencil holds (see DrawFrame); 0 for none.
+    int& CoverMaskHeld();
 
     int programVersion_ = 1;
     std::string installFolder_;
@@ -155,6 +161,10 @@ private:
     LightRayShapes rayShapes_;
     OverlayMenu menu_;
     bool audioEnabled_ = true;
+    bool coverMask_ = true;
+    // Per texture set (screen): the layout of the cover mask in that device's stencil, 0 when none is built,
+    // -1 when the device has no stencil.
+    std::array<int, kTextureSets> coverMasks_{};
     bool playlistLoaded_ = false;
     std::optional<float> fixedFrameTime_;
 

@@ -10,6 +10,8 @@
 #include "scene/BubbleSystem.h"
 #include "scene/Water.h"
 
+#include <algorithm>
+
 namespace {
 
 D3DMATERIAL9 PlainMaterial()
@@ -43,6 +45,12 @@ void SetIdentityWorld(IDirect3DDevice9* device)
 
 } // namespace
 
+int& AquariumApp::CoverMaskHeld()
+{
+    const auto index = static_cast<std::size_t>(currentSet_ - textureSets_.data());
+    return coverMasks_[std::min(index, coverMasks_.size() - 1)];
+}
+
 void AquariumApp::DrawWater()
 {
     if (water_ == nullptr) {
@@ -74,7 +82,32 @@ HRESULT AquariumApp::DrawFrame()
     }
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // The cover mask's layout: which plane lists are drawn after what they cover. With the bubble curtain the
+    // water and bubbles come after the front planes, and would see the depth of fish the mask had left out.
+    const int layerCount = scene_ != nullptr ? scene_->LayerCount() : 0;
+    const bool maskBack = layerCount >= 1;
+    const bool maskMiddle = layerCount >= 2;
+    const bool maskFront = config_.bubbleMode != 1;
+    const int maskLayout = 1 + (maskBack ? 1 : 0) + (maskMiddle ? 2 : 0) + (maskFront ? 4 : 0);
+    int& held = CoverMaskHeld();
+    const bool buildMask = coverMask_ && scene_ != nullptr && held >= 0 && held != maskLayout;
+    if (buildMask &&
+        FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0))) {
+        held = -1;
+    }
+    if (!buildMask || held < 0) {
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    const bool masked = coverMask_ && scene_ != nullptr && held >= 0;
+    // Draws from here on skip the pixels of mask level `level` and above (0: skip nothing).
+    const auto skipCovered = [&](DWORD level) {
+        if (!masked) {
+            return;
+        }
+        device->SetRenderState(D3DRS_STENCILENABLE, level > 0 ? TRUE : FALSE);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_GREATER);
+        device->SetRenderState(D3DRS_STENCILREF, level);
+    };
     for (DWORD light = 0; light <= 6; ++light) {
         device->LightEnable(light, FALSE);
     }
@@ -104,12 +137,20 @@ HRESULT AquariumApp::DrawFrame()
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    if (masked && held != maskLayout) {
+        scene_->DrawCoverMask(maskBack, maskMiddle, maskFront);
+        held = maskLayout;
+    }
 
-    const int layerCount = scene_ != nullptr ? scene_->LayerCount() : 0;
     for (int slot = -1; slot < layerCount; ++slot) {
+        // A slot's planes are painted over by the opaque parts of the lists drawn after them; the fish only
+        // where the front planes paint over everything (elsewhere their depth still matters to the fish
+        // drawn later).
+        skipCovered(static_cast<DWORD>(std::min(slot + 2, 3)));
         if (scene_ != nullptr) {
             scene_->DrawPlanes(slot, caustic);
         }
+        skipCovered(3);
         SetIdentityWorld(device);
         device->SetMaterial(&fishMaterial);
         currentSet_->Bind(1, caustic);
@@ -137,6 +178,7 @@ HRESULT AquariumApp::DrawFrame()
     TheFoodStore().AnimateAndDraw(motion);
 
     if (config_.bubbleMode == 1) {
+        skipCovered(0);
         SetBlendFactors(device);
         if (scene_ != nullptr) {
             scene_->DrawPlanes(2, caustic);
@@ -148,10 +190,12 @@ HRESULT AquariumApp::DrawFrame()
         DrawWater();
         DrawBubbles();
         SetBlendFactors(device);
+        skipCovered(0);
         if (scene_ != nullptr) {
             scene_->DrawPlanes(2, caustic);
         }
     }
+    skipCovered(0);
     if (scene_ != nullptr) {
         scene_->DrawPlanes(4, caustic);
     }

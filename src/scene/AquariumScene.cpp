@@ -222,13 +222,8 @@ void AquariumScene::UpdatePlanes(float dt)
     }
 }
 
-void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
+void AquariumScene::SetPlaneStates(IDirect3DDevice9* device)
 {
-    IDirect3DDevice9* device = g_globals.device;
-    TextureSet* textures = g_globals.textureSet;
-    if (!device) {
-        return;
-    }
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
     device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -249,41 +244,92 @@ void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+}
 
-    const auto drawList = [&](int list) {
-        for (const ScenePlane& plane : planeLists[static_cast<std::size_t>(list)]) {
-            if (plane.vertexCount <= 0 || plane.triangleCount <= 0) {
-                continue;
-            }
-            if (textures) {
-                textures->Bind(0, plane.textureId);
-            }
-            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
-                                           static_cast<UINT>(plane.triangleCount), plane.indices.data(),
-                                           D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
+void AquariumScene::DrawList(IDirect3DDevice9* device, int list, bool restingOnly) const
+{
+    TextureSet* textures = g_globals.textureSet;
+    for (const ScenePlane& plane : planeLists[static_cast<std::size_t>(list)]) {
+        if (plane.vertexCount <= 0 || plane.triangleCount <= 0 || (restingOnly && plane.animated)) {
+            continue;
         }
-    };
+        if (textures) {
+            textures->Bind(0, plane.textureId);
+        }
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                       static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                       D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
+    }
+}
+
+void AquariumScene::RestorePerspective(IDirect3DDevice9* device)
+{
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, 0.1f, 100.0f);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    if (!device) {
+        return;
+    }
+    SetPlaneStates(device);
     if (layerSlot == -1) {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         if (textures) {
             textures->Bind(1, 0);
         }
-        drawList(0);
+        DrawList(device, 0);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     } else {
         if (textures) {
             textures->Bind(1, causticTextureId);
         }
         if (layerSlot >= 0 && layerSlot < kPlaneLists) {
-            drawList(layerSlot);
+            DrawList(device, layerSlot);
         }
     }
+    RestorePerspective(device);
+}
 
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    D3DXMatrixPerspectiveFovLH(&projection, kFieldOfView, 1.0f, 0.1f, 100.0f);
-    device->SetTransform(D3DTS_PROJECTION, &projection);
+void AquariumScene::DrawCoverMask(bool back, bool middle, bool front)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    if (!device) {
+        return;
+    }
+    // The planes' own states and stage 0 alpha, so each pixel's alpha is the one the planes draw with; only
+    // stage 1's colour, which the alpha does not depend on, is left out.
+    SetPlaneStates(device);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_ALPHAREF, 255);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    const bool levels[kPlaneLists] = {back, middle, front};
+    for (int list = 0; list < kPlaneLists; ++list) {
+        if (levels[list]) {
+            device->SetRenderState(D3DRS_STENCILREF, static_cast<DWORD>(list + 1));
+            DrawList(device, list, true);
+        }
+    }
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_LERP);
+    RestorePerspective(device);
 }
 
 int AquariumScene::LayerForDepth(float z) const

@@ -76,6 +76,13 @@ public:
     // Draws the planes of one layer slot (-1 is the opaque background, 0 .. 2 the lists; 3 and above only
     // set the states) with the caustic frame on stage 1, then restores the perspective projection.
     void DrawPlanes(int layerSlot, int causticTextureId);
+    // The cover mask, drawn into a clear stencil without colour: every pixel that a resting (not animated)
+    // plane paints opaquely (texture alpha 255) gets the level of the last such plane list: 1 for the back
+    // list (its blended pass then hides the opaque one), 2 for the middle list, 3 for the front list, each
+    // only when asked for. Draws that come before a list's planes can then skip the pixels of its level and
+    // above with a stencil test, and the picture stays the same. Restores the projection and depth test as
+    // DrawPlanes does.
+    void DrawCoverMask(bool back, bool middle, bool front);
 
     // The layer slot a depth lies in: layerCount - i - 1 for the first layer i deeper than z, -1 when none.
     int LayerForDepth(float z) const;
@@ -102,6 +109,11 @@ public:
     std::unique_ptr<SceneModel> sceneModel;
 
     int LayerCount() const { return static_cast<int>(layers.size()); }
+
+private:
+    static void SetPlaneStates(IDirect3DDevice9* device);
+    void DrawList(IDirect3DDevice9* device, int list, bool restingOnly = false) const;
+    static void RestorePerspective(IDirect3DDevice9* device);
 };
 
 // The current light colour as an opaque vertex colour: red, green and blue x 255, truncated (each channel

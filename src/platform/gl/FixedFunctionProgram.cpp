@@ -230,8 +230,12 @@ std::string ProgramCache::VertexSource(const ProgramKey& key)
 
 std::string ProgramCache::FragmentSource(const ProgramKey& key)
 {
-    std::string s = "#version 330 core\n"
-                    "uniform sampler2D u_texture0;\n"
+    std::string s = "#version 330 core\n";
+    if (key.earlyTests) {
+        s += "#extension GL_ARB_shader_image_load_store : require\n"
+             "layout(early_fragment_tests) in;\n";
+    }
+    s += "uniform sampler2D u_texture0;\n"
                     "uniform sampler2D u_texture1;\n"
                     "uniform vec4 u_textureFactor;\n"
                     "uniform float u_alphaRef;\n"

@@ -56,6 +56,10 @@ struct ProgramKey {
     // Blending source alpha over the target with nothing else written: a fragment of alpha 0 changes
     // nothing and is discarded.
     std::uint8_t discardClear;
+    // The depth and stencil tests run before the shader although it may discard: with a stencil test and
+    // nothing written but colour, fragments the test drops are never shaded (GL would otherwise test after
+    // the shader once it can discard).
+    std::uint8_t earlyTests;
     std::uint8_t points;
     std::uint8_t pointSprite;
     std::uint8_t pointScale;

@@ -264,8 +264,22 @@ bool GlDevice::Initialise()
         glBindSampler(static_cast<GLuint>(i), samplers_[i]);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, context_->Framebuffer());
+    earlyTestsSupported_ = HasExtension("GL_ARB_shader_image_load_store");
     MarkAllDirty();
     return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::HasExtension(const char* extension)
+{
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::strcmp(name, extension) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 GlDevice::~GlDevice()
@@ -750,6 +764,10 @@ void GlDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state)
     case D3DRS_ZENABLE:
     case D3DRS_ZWRITEENABLE:
     case D3DRS_STENCILENABLE:
+    case D3DRS_STENCILWRITEMASK:
+    case D3DRS_STENCILFAIL:
+    case D3DRS_STENCILZFAIL:
+    case D3DRS_STENCILPASS:
         keyDirty_ = true;
         break;
     default:
@@ -1163,10 +1181,14 @@ ProgramKey GlDevice::BuildKey(bool points) const
             static_cast<std::uint8_t>(func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? func : D3DCMP_ALWAYS);
     }
     // Source alpha over the target, and no depth or stencil written: alpha 0 leaves every pixel as it was.
+    const bool stencilWritten =
+        rs[D3DRS_STENCILENABLE] != FALSE && rs[D3DRS_STENCILWRITEMASK] != 0 &&
+        (rs[D3DRS_STENCILFAIL] != D3DSTENCILOP_KEEP || rs[D3DRS_STENCILZFAIL] != D3DSTENCILOP_KEEP ||
+         rs[D3DRS_STENCILPASS] != D3DSTENCILOP_KEEP);
     key.discardClear = rs[D3DRS_ALPHABLENDENABLE] != FALSE && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
                        rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
-                       !(rs[D3DRS_ZENABLE] != FALSE && rs[D3DRS_ZWRITEENABLE] != FALSE) &&
-                       rs[D3DRS_STENCILENABLE] == FALSE;
+                       !(rs[D3DRS_ZENABLE] != FALSE && rs[D3DRS_ZWRITEENABLE] != FALSE) && !stencilWritten;
+    key.earlyTests = key.discardClear && rs[D3DRS_STENCILENABLE] != FALSE && earlyTestsSupported_;
     key.points = points;
     key.pointSprite = points && rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     key.pointScale = points && rs[D3DRS_POINTSCALEENABLE] != FALSE;
@@ -1600,15 +1622,7 @@ HRESULT GlDevice::BeginFragmentCount()
         return D3DERR_INVALIDCALL;
     }
     if (fragmentQuery_ == 0) {
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-        bool supported = false;
-        for (GLint i = 0; i < count && !supported; ++i) {
-            const auto* name =
-                reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-            supported = name != nullptr && std::strcmp(name, "GL_ARB_pipeline_statistics_query") == 0;
-        }
-        if (!supported) {
+        if (!HasExtension("GL_ARB_pipeline_statistics_query")) {
             return E_NOTIMPL;
         }
         glGenQueries(1, &fragmentQuery_);

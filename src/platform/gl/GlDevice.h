@@ -146,6 +146,7 @@ private:
     void SetVertexLayout(DWORD fvf, UINT stride);
     void UploadUniforms(FixedFunctionProgram& program);
     ProgramKey BuildKey(bool points) const;
+    static bool HasExtension(const char* extension);
     // Reads w x h pixels of the bound read framebuffer's read buffer, top row first.
     void ReadPixels(UINT w, UINT h, std::vector<DWORD>& pixels) const;
 
@@ -173,6 +174,7 @@ private:
     GLuint samplers_[kPipelineStages] = {};
     GLuint fragmentQuery_ = 0; // made on first use
     bool fragmentCounting_ = false;
+    bool earlyTestsSupported_ = false; // layout(early_fragment_tests)
     ProgramCache programs_;
     FixedFunctionProgram* program_ = nullptr;
     bool keyDirty_ = true;
