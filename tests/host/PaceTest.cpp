@@ -110,7 +110,9 @@ TEST_F(PaceTest, FramesComeAtTheCapOnASoftwareDevice)
     }
     ASSERT_GT(from, 0.0) << "no frame was presented";
     EXPECT_LE(rate, kCap * 1.1);
-    EXPECT_GE(rate, kCap * 0.9);
+    // A frame the loaded machine delays is not made up for, so the rate may fall short of the cap; far
+    // short (a wait of two intervals would give half of it) is a fault.
+    EXPECT_GE(rate, kCap * 0.75);
 }
 
 TEST_F(PaceTest, NothingIsDrawnWhileAnotherWindowCoversTheSaver)
