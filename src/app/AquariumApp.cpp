@@ -2,11 +2,12 @@
 // loaded for every device and released before every reset, and the settings dialog's live preview.
 #include "app/AquariumApp.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "audio/SoundMenager.h"
 #include "common/Globals.h"
 #include "common/Random.h"
-#include "audio/SoundMenager.h"
 #include "fish/FoodStore.h"
 #include "host/ScreenSettings.h"
 #include "host/TextureFont.h"
@@ -121,7 +122,69 @@ HRESULT AquariumApp::LoadSettings()
         SetSettingsFrameRateCap(settings_.frameRateCap);
     }
     installFolder_ = settings_.programFolder;
+    TakeCommandLineSettings();
     return S_OK;
+}
+
+void AquariumApp::TakeCommandLineSettings()
+{
+    // The settings dialog edits and previews the configuration itself.
+    if (Mode() != SaverMode::Preview && Mode() != SaverMode::FullScreen &&
+        Mode() != SaverMode::WindowedTest) {
+        return;
+    }
+    const RunSettings& run = CommandLineSettings();
+    if (!run.scene.empty()) {
+        const int index = config_.FindScene(run.scene);
+        if (index >= 0) {
+            runSceneIndex_ = index;
+        } else {
+            std::string installed;
+            for (const SceneEntry& scene : config_.sceneList) {
+                installed += (installed.empty() ? "" : ", ") + scene.name;
+            }
+            std::fprintf(stderr,
+                         "aquarium: no scene \"%s\" is installed (%s); showing the configured scene\n",
+                         run.scene.c_str(), installed.empty() ? "none" : installed.c_str());
+        }
+    }
+    runBubbleMode_ = run.bubbleMode;
+    if (run.fishCount) {
+        runFishCount_ = std::min(*run.fishCount, Configuration::kFishTable);
+        if (*run.fishCount > Configuration::kFishTable) {
+            std::fprintf(stderr, "aquarium: at most %d fish swim at once; showing %d\n",
+                         Configuration::kFishTable, Configuration::kFishTable);
+        }
+    }
+}
+
+int AquariumApp::ShownSceneIndex() const
+{
+    return runSceneIndex_.value_or(config_.sceneIndex);
+}
+
+int AquariumApp::ShownBubbleMode() const
+{
+    return runBubbleMode_.value_or(config_.bubbleMode);
+}
+
+std::vector<int> AquariumApp::SwimmingFishKinds() const
+{
+    const int configured = std::clamp(config_.fishCount, 0, Configuration::kFishTable);
+    std::vector<int> kinds(config_.fishKinds.begin(), config_.fishKinds.begin() + configured);
+    if (!runFishCount_) {
+        return kinds;
+    }
+    if (kinds.empty()) {
+        for (std::size_t k = 0; k < config_.fishKindList.size(); ++k) {
+            kinds.push_back(static_cast<int>(k));
+        }
+    }
+    std::vector<int> swimming;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*runFishCount_) && !kinds.empty(); ++i) {
+        swimming.push_back(kinds[i % kinds.size()]);
+    }
+    return swimming;
 }
 
 namespace {
@@ -260,7 +323,7 @@ HRESULT AquariumApp::LoadContent()
     water_.reset();
     scene_ = std::make_unique<AquariumScene>();
     g_globals.scene = scene_.get();
-    const int sceneIndex = config_.sceneIndex;
+    const int sceneIndex = ShownSceneIndex();
     const std::string sceneName = sceneIndex >= 0 && sceneIndex < static_cast<int>(config_.sceneList.size())
                                       ? config_.sceneList[static_cast<std::size_t>(sceneIndex)].name
                                       : std::string();
@@ -279,16 +342,14 @@ HRESULT AquariumApp::LoadContent()
         bubbles_->Create(config_.bubbleCount);
         bubbles_->ShiftColumn(config_.bubbleColumn);
         bubbles_->bubbleDepth = config_.bubbleDepth;
-        bubbles_->SetMode(config_.bubbleMode);
+        bubbles_->SetMode(ShownBubbleMode());
     }
 
     if (sound_ == nullptr && audioEnabled_) {
         StartAudio();
     }
 
-    const int fishCount = std::min(config_.fishCount, Configuration::kFishTable);
-    for (int i = 0; i < fishCount; ++i) {
-        const int kind = config_.fishKinds[static_cast<std::size_t>(i)];
+    for (const int kind : SwimmingFishKinds()) {
         auto fish = std::make_unique<CFish>();
         if (kind >= 0 && kind < static_cast<int>(config_.fishKindList.size())) {
             const std::string& name = config_.fishKindList[static_cast<std::size_t>(kind)].name;
@@ -297,6 +358,10 @@ HRESULT AquariumApp::LoadContent()
             }
         }
         fish_.push_back(std::move(fish));
+    }
+    if (runSceneIndex_ || runBubbleMode_ || runFishCount_) {
+        g_screenSaverLog.Printf("Command line: scene \"%s\", %zu fish, bubble mode %d", sceneName.c_str(),
+                                fish_.size(), ShownBubbleMode());
     }
 
     if (!g_globals.settingsSaved) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ColourCycle.h"
 #include "app/LightRays.h"
@@ -120,6 +121,19 @@ public:
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
     float FrameTime() const;
+    // What this run shows: the configured scene, bubble mode and fish, unless the hack options of the
+    // command line chose otherwise for a drawing mode. The configuration itself never holds those choices,
+    // so they are neither saved nor shown by the settings dialog.
+    int ShownSceneIndex() const;
+    int ShownBubbleMode() const;
+    // The kind index of every fish that swims, in order: the configured fish, or as many as the command
+    // line asks for, taken in turn from the configured fish (from the installed kinds when none is
+    // configured).
+    std::vector<int> SwimmingFishKinds() const;
+    // Takes this run's choices from the command line's hack options (LoadSettings calls it once the
+    // configuration is read), telling on stderr which cannot be followed: a scene that is not installed
+    // leaves the configured one, more fish than the table holds give a full table.
+    void TakeCommandLineSettings();
 
     // The texture ids BuildTextures registered.
     int BubbleTextureId() const { return bubbleId_; }
@@ -167,6 +181,9 @@ private:
     std::array<int, kTextureSets> coverMasks_{};
     bool playlistLoaded_ = false;
     std::optional<float> fixedFrameTime_;
+    std::optional<int> runSceneIndex_;
+    std::optional<int> runBubbleMode_;
+    std::optional<int> runFishCount_;
 
     int bubbleId_ = -1;
     std::array<int, kCausticFrames> causticIds_{};

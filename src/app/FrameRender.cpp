@@ -177,7 +177,7 @@ HRESULT AquariumApp::DrawFrame()
     currentSet_->Bind(1, 0);
     TheFoodStore().AnimateAndDraw(motion);
 
-    if (config_.bubbleMode == 1) {
+    if (ShownBubbleMode() == 1) {
         skipCovered(0);
         SetBlendFactors(device);
         if (scene_ != nullptr) {

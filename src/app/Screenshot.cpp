@@ -1,7 +1,5 @@
 #include "app/Screenshot.h"
 
-#include <strings.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,13 +118,7 @@ int RunScreenshot(const ScreenshotOptions& options)
         app.Config().LoadConfigFile(kConfigFileName);
         g_globals.settingsSaved = true; // a screenshot writes no settings
         if (!options.scene.empty()) {
-            const auto& scenes = app.Config().sceneList;
-            int found = -1;
-            for (std::size_t i = 0; i < scenes.size() && found < 0; ++i) {
-                if (strcasecmp(scenes[i].name.c_str(), options.scene.c_str()) == 0) {
-                    found = static_cast<int>(i);
-                }
-            }
+            const int found = app.Config().FindScene(options.scene);
             if (found < 0) {
                 std::fprintf(stderr, "aquarium: no scene %s in config.cfg\n", options.scene.c_str());
                 SetMonotonicClockForTesting(nullptr);

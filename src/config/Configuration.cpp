@@ -2,6 +2,7 @@
 #include "config/Configuration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "config/SafeSave.h"
@@ -367,4 +368,19 @@ void Configuration::KeepInRange()
             kind.carriedValue = FishKind{}.carriedValue;
         }
     }
+}
+
+int Configuration::FindScene(std::string_view name) const
+{
+    const auto sameLetters = [name](const std::string& folder) {
+        return std::equal(name.begin(), name.end(), folder.begin(), folder.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    for (std::size_t i = 0; i < sceneList.size(); ++i) {
+        if (sameLetters(sceneList[i].name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }

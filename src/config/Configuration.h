@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/SafeSave.h"
@@ -71,6 +72,9 @@ public:
     // 0..kFishSlots. A value that is not a number takes the default; so does a carried value that is not
     // finite.
     void KeepInRange();
+    // The index in sceneList of the scene folder `name`, whose letter case does not matter (as with every
+    // content path); -1 when no such scene is installed.
+    int FindScene(std::string_view name) const;
 
     bool showFrameRate = false;
     float brightness = 0.0f; // -1..1

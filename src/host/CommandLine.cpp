@@ -1,6 +1,8 @@
 // The command-line rules.
 #include "host/CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -38,17 +40,18 @@ std::size_t TokenEnd(std::string_view text, std::size_t p)
 }
 
 // The options of the XScreenSaver hack protocol, as the daemon, its settings program and the hack's own
-// toolkit pass them, and the saver's own -max-fps. Any other dash token is a switch, so that "-screen" or
-// "-preview 77" keep their Windows meaning.
+// toolkit pass them, and the saver's own -max-fps, -scene, -fish and -bubbles. Any other dash token is a
+// switch, so that "-screen" or "-preview 77" keep their Windows meaning.
 struct ProtocolOption {
     std::string_view name;
     bool takesValue;
 };
 
 constexpr ProtocolOption kProtocolOptions[] = {
-    {"root", false},   {"window", false},  {"window-id", true},  {"fps", false},   {"no-fps", false},
-    {"mono", false},   {"install", false}, {"noinstall", false}, {"visual", true}, {"pair", false},
-    {"display", true}, {"geometry", true}, {"max-fps", true},
+    {"root", false},   {"window", false}, {"window-id", true}, {"fps", false},
+    {"no-fps", false}, {"mono", false},   {"install", false},  {"noinstall", false},
+    {"visual", true},  {"pair", false},   {"display", true},   {"geometry", true},
+    {"max-fps", true}, {"scene", true},   {"fish", true},      {"bubbles", true},
 };
 
 // The protocol option whose token (one or two dashes, then its name) starts at p, or null.
@@ -115,6 +118,42 @@ int ParseFrameRateCap(std::string_view text)
     return value <= kMaxFrameRateCap ? value : -1;
 }
 
+// A count of fish from 0 to 999.
+std::optional<int> ParseFishCount(std::string_view value)
+{
+    if (value.empty() || value.size() > 3) {
+        return std::nullopt;
+    }
+    int n = 0;
+    for (const char c : value) {
+        if (!IsDigit(c)) {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The bubble modes by their number in the configuration or by the layout of their streams.
+std::optional<int> ParseBubbleMode(std::string_view value)
+{
+    constexpr std::array<std::array<const char*, 2>, 3> kModes{
+        {{"0", "scattered"}, {"1", "curtain"}, {"2", "column"}}};
+    const auto sameLetters = [value](std::string_view name) {
+        return std::equal(value.begin(), value.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    for (std::size_t mode = 0; mode < kModes.size(); ++mode) {
+        for (const char* name : kModes[mode]) {
+            if (sameLetters(name)) {
+                return static_cast<int>(mode);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::uintptr_t ParseWindowId(std::string_view text)
@@ -162,6 +201,9 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
             }
             const std::uintptr_t id = option->name == "window-id" ? ParseWindowId(value) : 0;
             const int cap = option->name == "max-fps" ? ParseFrameRateCap(value) : -1;
+            const std::optional<int> fish = option->name == "fish" ? ParseFishCount(value) : std::nullopt;
+            const std::optional<int> bubbles =
+                option->name == "bubbles" ? ParseBubbleMode(value) : std::nullopt;
             if (option->name == "root") {
                 root = true;
             } else if (option->name == "fps") {
@@ -170,6 +212,12 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
                 windowId = id;
             } else if (cap >= 0) {
                 result.maxFramesPerSecond = cap;
+            } else if (option->name == "scene" && !value.empty()) {
+                result.run.scene = std::string(value);
+            } else if (fish) {
+                result.run.fishCount = fish;
+            } else if (bubbles) {
+                result.run.bubbleMode = bubbles;
             } else {
                 result.ignored.emplace_back(text.substr(q, p - q));
             }

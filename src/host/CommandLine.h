@@ -5,11 +5,23 @@
 #include "host/SaverMode.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr int kMaxFrameRateCap = 1000;
+
+// What the hack's own options choose for one run over the configured settings; never saved. Unset
+// members leave the configured setting.
+struct RunSettings {
+    // A scene folder name as given (the application looks it up among the installed scenes); empty: none.
+    std::string scene;
+    // How many fish swim (-fish N, 0 to 999; the application holds at most its fish table).
+    std::optional<int> fishCount;
+    // The bubble mode (-bubbles MODE: 0 or scattered, 1 or curtain, 2 or column).
+    std::optional<int> bubbleMode;
+};
 
 struct SaverCommandLine {
     SaverMode mode = SaverMode::Configure;
@@ -22,7 +34,8 @@ struct SaverCommandLine {
     // -max-fps N: the frame-rate cap of software devices, 0 for none (the plain 10 ms pace); -1 when not
     // given.
     int maxFramesPerSecond = -1;
-    // Protocol options the saver does not act on, and -window-id or -max-fps with a bad or missing value.
+    RunSettings run;
+    // Protocol options the saver does not act on, and the saver's own options with a bad or missing value.
     std::vector<std::string> ignored;
 };
 
@@ -33,9 +46,9 @@ struct SaverCommandLine {
 // it (A ChangePassword, C Configure, P Preview, T WindowedTest, anything else FullScreen); for A, C and P the
 // first run of digits after the letter is the parent. A protocol option, with one or two dashes, is never a
 // switch: -root, -window-id ID (Preview into ID), -fps and the saver's own -max-fps N (N from 0 to
-// kMaxFrameRateCap) are understood; -window, -no-fps, -mono, -install, -noinstall, -pair, -visual V,
-// -display D and -geometry G are ignored. Every other dash token is a switch. Without any switch or
-// protocol mode the result is Configure.
+// kMaxFrameRateCap), -scene NAME, -fish N and -bubbles MODE are understood; -window, -no-fps, -mono,
+// -install, -noinstall, -pair, -visual V, -display D and -geometry G are ignored. Every other dash token is a
+// switch. Without any switch or protocol mode the result is Configure.
 SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscreensaverWindow);
 
 // An X11 window id in hexadecimal ("0x1c00007") or decimal; 0 for anything else.

@@ -197,6 +197,7 @@ SaverMode SaverHost::ParseCommandLine(const char* text)
         frameRateCap_ = parsed.maxFramesPerSecond;
         frameRateCapGiven_ = true;
     }
+    runSettings_ = parsed.run;
     for (const std::string& option : parsed.ignored) {
         std::fprintf(stderr, "aquarium: ignoring the option \"%s\"\n", option.c_str());
     }

@@ -7,6 +7,7 @@
 // Life of one object: construct (sets the current host) -> Setup -> Run -> destroy. One thread.
 #pragma once
 
+#include "host/CommandLine.h"
 #include "host/DeviceLists.h"
 #include "host/MonitorApi.h"
 #include "host/SaverMode.h"
@@ -160,6 +161,8 @@ public:
     // The cap the settings ask for (from 0 to kMaxFrameRateCap); a -max-fps on the command line wins.
     void SetSettingsFrameRateCap(int cap);
     std::uintptr_t RootWindow() const { return rootWindow_; }
+    // What the hack options of the command line chose for this run (all unset when it was not read).
+    const RunSettings& CommandLineSettings() const { return runSettings_; }
 
     int MonitorCount() const { return monitorCount_; }
     SaverMonitor& Monitor(int index) { return monitors_[index]; }
@@ -232,6 +235,7 @@ private:
     bool showFrameRate_ = false;
     int frameRateCap_ = kDefaultFrameRateCap;
     bool frameRateCapGiven_ = false; // by the command line
+    RunSettings runSettings_;
 
     MonitorApi monitorApi_;
     std::array<SaverMonitor, kMaxMonitors> monitors_{};

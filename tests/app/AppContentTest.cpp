@@ -10,14 +10,15 @@
 
 #include "RecordingDevice.h"
 #include "app/AquariumApp.h"
-#include "common/Globals.h"
 #include "app/Startup.h"
+#include "common/Globals.h"
 #include "fish/FoodStore.h"
 #include "fish/ResourceCaches.h"
 #include "host/SaverMode.h"
 #include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
 #include "scene/AquariumScene.h"
+#include "scene/BubbleSystem.h"
 #include "scene/MaterialLibrary.h"
 #include "support/TestEnvironment.h"
 
@@ -97,6 +98,96 @@ TEST_F(AppContentTest, ALoadMakesTheConfiguredSceneWithItsWaterBubblesAndFish)
     EXPECT_EQ(app_->LightRayTextureId(), 39);
     EXPECT_EQ(app_->ButtonTextureId(3), 44);
     EXPECT_NE(app_->TextureSetOf(0).font, nullptr);
+}
+
+// The hack options choose what a drawing mode shows for one run; the configuration, which the first load
+// saves and the settings dialog edits, keeps its own scene, fish and bubbles.
+TEST_F(AppContentTest, HackOptionsChooseTheRunsSceneFishAndBubblesButNotTheConfiguration)
+{
+    Configuration& config = app_->Config();
+    ASSERT_GE(config.sceneList.size(), 2u);
+    ASSERT_GE(config.fishCount, 3);
+    const int configuredScene = config.sceneIndex;
+    const int kelp = config.FindScene("KelpForest");
+    ASSERT_GE(kelp, 0);
+    ASSERT_NE(kelp, configuredScene);
+    const std::vector<int> configuredFish(config.fishKinds.begin(),
+                                          config.fishKinds.begin() + config.fishCount);
+    const int configuredBubbles = config.bubbleMode;
+    ASSERT_NE(configuredBubbles, 1);
+
+    struct Case {
+        SaverMode mode;
+        const char* line;
+        int scene;
+        std::vector<int> fish;
+        int bubbles;
+    };
+    const std::vector<Case> cases = {
+        {SaverMode::FullScreen,
+         "aquarium --root --scene kelpforest --fish 2 --bubbles curtain",
+         kelp,
+         {configuredFish[0], configuredFish[1]},
+         1},
+        // More fish than configured take the configured kinds in turn, up to the table's ten.
+        {SaverMode::Preview, "aquarium --window-id 7 --fish 12", configuredScene,
+         [&] {
+             std::vector<int> kinds;
+             for (std::size_t i = 0; i < 10; ++i) {
+                 kinds.push_back(configuredFish[i % configuredFish.size()]);
+             }
+             return kinds;
+         }(),
+         configuredBubbles},
+        {SaverMode::WindowedTest,
+         "aquarium /t --fish 0 --scene NoSuchScene",
+         configuredScene,
+         {},
+         configuredBubbles},
+        // The settings dialog shows and previews the configuration.
+        {SaverMode::Configure, "aquarium /c --scene kelpforest --fish 1 --bubbles 1", configuredScene,
+         configuredFish, configuredBubbles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        app_.reset();
+        app_ = std::make_unique<AquariumApp>();
+        app_->SetAudioEnabled(false);
+        app_->Config().LoadConfigFile("config.cfg");
+        app_->UseDevice(device_);
+        app_->OnScreenSelected(0);
+        app_->ParseCommandLine(c.line);
+        app_->SetMode(c.mode);
+        app_->TakeCommandLineSettings();
+        ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        EXPECT_EQ(app_->ShownSceneIndex(), c.scene);
+        EXPECT_EQ(app_->SwimmingFishKinds(), c.fish);
+        ASSERT_EQ(app_->Fish().size(), c.fish.size());
+        for (const auto& fish : app_->Fish()) {
+            EXPECT_NE(fish->instance, nullptr) << fish->base;
+        }
+        ASSERT_NE(app_->Bubbles(), nullptr);
+        EXPECT_EQ(app_->Bubbles()->mode, c.bubbles);
+        EXPECT_EQ(app_->Config().sceneIndex, configuredScene);
+        EXPECT_EQ(app_->Config().fishCount, static_cast<int>(configuredFish.size()));
+        EXPECT_EQ(app_->Config().bubbleMode, configuredBubbles);
+        app_->ReleaseDeviceResources();
+    }
+}
+
+// Without configured fish, the number asked for swims the installed kinds in turn.
+TEST_F(AppContentTest, HackFishWithoutConfiguredFishSwimTheInstalledKinds)
+{
+    Configuration& config = app_->Config();
+    ASSERT_GE(config.fishKindList.size(), 3u);
+    config.fishCount = 0;
+    for (FishKind& kind : config.fishKindList) {
+        kind.count = 0;
+    }
+    app_->ParseCommandLine("aquarium --root --fish 3");
+    app_->SetMode(SaverMode::FullScreen);
+    app_->TakeCommandLineSettings();
+    EXPECT_EQ(app_->SwimmingFishKinds(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(AppContentTest, DeviceResetsRebuildTheContentWithoutGrowing)

@@ -101,6 +101,50 @@ TEST(CommandLineTest, FrameRateCapTakesAWholeNumberUpToTheLimit)
     EXPECT_EQ(ParseSaverCommandLine("aquarium -max-fps 20 /p 55", nullptr).parent, 55u);
 }
 
+// The hack's own options choose the scene, the fish and the bubbles of one run beside any mode.
+struct RunCase {
+    const char* line;
+    SaverMode mode;
+    const char* scene;
+    int fish;    // -1: unset
+    int bubbles; // -1: unset
+    std::size_t ignored;
+};
+
+const RunCase kRunCases[] = {
+    {"aquarium --root --scene KelpForest", SaverMode::FullScreen, "KelpForest", -1, -1, 0},
+    {"aquarium -root -fish 7 -bubbles curtain", SaverMode::FullScreen, "", 7, 1, 0},
+    {"aquarium --window-id 0x2a --bubbles 2 --scene coralreef", SaverMode::Preview, "coralreef", -1, 2, 0},
+    {"aquarium /t --fish 0 --bubbles Scattered", SaverMode::WindowedTest, "", 0, 0, 0},
+    {"aquarium --bubbles COLUMN /s --fish 10", SaverMode::FullScreen, "", 10, 2, 0},
+    // A value is never read as a switch, whatever it holds.
+    {"aquarium --root --scene Kelp-Forest/2", SaverMode::FullScreen, "Kelp-Forest/2", -1, -1, 0},
+    {"aquarium --scene Tide-Pool", SaverMode::Configure, "Tide-Pool", -1, -1, 0},
+    // A missing or bad value is ignored with its option (the token after it is the value), and the option
+    // after that still counts.
+    {"aquarium --root --scene", SaverMode::FullScreen, "", -1, -1, 1},
+    {"aquarium --scene --root", SaverMode::Configure, "", -1, -1, 1},
+    {"aquarium --root --fish", SaverMode::FullScreen, "", -1, -1, 1},
+    {"aquarium --root --fish many --bubbles 1", SaverMode::FullScreen, "", -1, 1, 1},
+    {"aquarium --root --fish 1000", SaverMode::FullScreen, "", -1, -1, 1},
+    {"aquarium --root --fish 2.5", SaverMode::FullScreen, "", -1, -1, 1},
+    {"aquarium --root --bubbles 3 --fish 4", SaverMode::FullScreen, "", 4, -1, 1},
+    {"aquarium --root --bubbles foam", SaverMode::FullScreen, "", -1, -1, 1},
+};
+
+TEST(CommandLineTest, HackOptionsChooseTheRunsSceneFishAndBubbles)
+{
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(c.line);
+        const SaverCommandLine parsed = ParseSaverCommandLine(c.line, nullptr);
+        EXPECT_EQ(parsed.mode, c.mode);
+        EXPECT_EQ(parsed.run.scene, c.scene);
+        EXPECT_EQ(parsed.run.fishCount.value_or(-1), c.fish);
+        EXPECT_EQ(parsed.run.bubbleMode.value_or(-1), c.bubbles);
+        EXPECT_EQ(parsed.ignored.size(), c.ignored);
+    }
+}
+
 TEST(CommandLineTest, WindowIdsInHexadecimalOrDecimal)
 {
     EXPECT_EQ(ParseWindowId("0x1C00007"), 0x1C00007u);

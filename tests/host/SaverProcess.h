@@ -2,6 +2,7 @@
 // extra environment, signalled, waited for, killed when a test leaves it behind.
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,14 +23,21 @@ public:
         : SaverProcess(std::string(AQ_PROGRAM_DIR) + "/aquarium", arguments, environment)
     {
     }
-    // Another copy of the program.
+    // Another copy of the program; with an errorFile its standard error goes to that file.
     SaverProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment)
+                 const std::vector<std::string>& environment, const std::string& errorFile = {})
     {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
+            if (!errorFile.empty()) {
+                const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd >= 0) {
+                    ::dup2(fd, STDERR_FILENO);
+                    ::close(fd);
+                }
+            }
             for (const std::string& e : environment) {
                 putenv(const_cast<char*>(e.c_str()));
             }
