@@ -212,7 +212,7 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
                 windowId = id;
             } else if (cap >= 0) {
                 result.maxFramesPerSecond = cap;
-            } else if (option->name == "scene" && !value.empty()) {
+            } else if (option->name == "scene" && !value.empty() && value[0] != '-') {
                 result.run.scene = std::string(value);
             } else if (fish) {
                 result.run.fishCount = fish;

@@ -23,7 +23,7 @@ TEST(ProgramInfoTest, HelpAndVersionPrintAndExitZero)
         EXPECT_EQ(help.output.rfind("Usage: aquarium", 0), 0u) << help.output;
         for (const char* mentioned :
              {"/c", "/t", "/s", "/p ID", "--root", "--window-id ID", "--fps", "--max-fps N",
-              "--screenshot OUT.png", "--size WxH", "DISPLAY", "XSCREENSAVER_WINDOW", "LANGUAGE",
+              "--scene NAME", "--fish N", "--bubbles MODE", "--screenshot OUT.png", "--size WxH", "DISPLAY", "XSCREENSAVER_WINDOW", "LANGUAGE",
               "XDG_STATE_HOME", "config.cfg", "*.tra", "registry.reg", "Exit status"}) {
             EXPECT_NE(help.output.find(mentioned), std::string::npos) << mentioned;
         }
