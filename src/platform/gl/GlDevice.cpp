@@ -9,9 +9,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
+
+// The soak benchmark's forced device reset (bench/app/soak.sh): with AQ_SOAK_DEVICE_LOSS_SECONDS=N in the
+// environment every device is made lost N seconds after it was made or last reset, as a real context loss
+// would be reported, so that a long real run goes through the whole lost-device path again and again.
+// Nothing but that benchmark sets it.
+std::optional<std::chrono::steady_clock::duration> SoakLossPeriod()
+{
+    static const std::optional<std::chrono::steady_clock::duration> period =
+        []() -> std::optional<std::chrono::steady_clock::duration> {
+        const char* text = std::getenv("AQ_SOAK_DEVICE_LOSS_SECONDS");
+        if (text == nullptr) {
+            return std::nullopt;
+        }
+        char* end = nullptr;
+        const long seconds = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || seconds <= 0 || seconds > 86400) {
+            return std::nullopt;
+        }
+        return std::chrono::seconds(seconds);
+    }();
+    return period;
+}
 
 std::atomic<unsigned long long> g_presentedFrames{0};
 
@@ -364,6 +390,11 @@ HRESULT GlDevice::TestCooperativeLevel()
         }
         return D3DERR_DEVICELOST;
     }
+    if (const auto period = SoakLossPeriod();
+        period && lossState_ == LossState::None && std::chrono::steady_clock::now() - lastReset_ >= *period) {
+        lossState_ = LossState::Forced;
+        std::fprintf(stderr, "aquarium: soak: device made lost\n");
+    }
     switch (lossState_) {
     case LossState::Forced:
         // A lost context is reported once as lost before it can be reset.
@@ -421,6 +452,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     MarkAllDirty();
     inScene_ = false;
     lossState_ = LossState::None;
+    lastReset_ = std::chrono::steady_clock::now();
     return D3D_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlContext.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -166,6 +167,7 @@ private:
 
     bool inScene_ = false;
     LossState lossState_ = LossState::None;
+    std::chrono::steady_clock::time_point lastReset_ = std::chrono::steady_clock::now();
 
     // GL objects and what has been applied to them.
     GLuint vertexArray_ = 0;

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# A soak run of the real program full screen (/s) with the default content on an Xvfb of its own and
+# llvmpipe: random pointer input through XTest (moves, left clicks with the food and stroke tools, the
+# right-button menu choosing a tool), a forced device reset every minute (AQ_SOAK_DEVICE_LOSS_SECONDS, read
+# by the GL backend for this run only), the menu's options button every ten minutes (the same process
+# restarts into the settings dialog, whose Run button soak_press_run clicks to go back to /s), and a random
+# key twice in the second half hour, which ends /s as it should; the script starts the program again and
+# counts those restarts apart from unexpected ends. Resident memory and open files are sampled every
+# minute; the summary gives them at the start, at 30 and at 60 minutes (of the run), and the errors logged
+# (lines of the program's standard error and trace logs that report errors or failures, ALSA's own left
+# out).
+#
+# Usage: bench/app/soak.sh [build tree, default build/rel] [minutes, default 60] [WxH, default 1024x768]
+# The samples, logs and summary stay in $SOAK_OUT (default a new folder under /tmp, printed at the start).
+set -euo pipefail
+tree=$(cd "${1:-build/rel}" && pwd)
+minutes=${2:-60}
+size=${3:-1024x768}
+program=$tree/aquarium/aquarium
+press=$tree/bin/soak_press_run
+[ -x "$program" ] && [ -x "$press" ] || { echo "build $program and $press first" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is needed (apt-get install xdotool)" >&2; exit 1; }
+out=${SOAK_OUT:-$(mktemp -d /tmp/aq_soak.XXXXXX)}
+mkdir -p "$out/program" "$out/home"
+ln -sfn "$tree/aquarium/data" "$out/program/data"
+cp "$tree/aquarium/def.cfg" "$tree/aquarium/config.cfg" "$out/program/"
+echo "soak: $minutes min on $size, output in $out"
+
+xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HOME="$out/home" \
+  XDG_CONFIG_HOME="$out/home/config" XDG_DATA_HOME="$out/home/data" XDG_STATE_HOME="$out/home/state" \
+  AQ_SOAK_DEVICE_LOSS_SECONDS=60 bash -c '
+    set -u
+    program=$1 press=$2 seconds=$(($3 * 60)) out=$4 w=${5%x*} h=${5#*x}
+    RANDOM=${SOAK_SEED:-1}
+    keyRestarts=0 unexpected=0 optionsCycles=0 optionsFailed=0 keyAt1=0 keyAt2=0 keyPending=0
+    every=${SOAK_OPTIONS_EVERY:-600}
+    if [ $seconds -ge 120 ]; then
+      keyAt1=$((seconds / 2 + 60 + RANDOM % (seconds / 6))) keyAt2=$((seconds * 5 / 6 + RANDOM % (seconds / 12)))
+    fi
+    start=$SECONDS
+    now() { echo $((SECONDS - start)); }
+    launch() { "$program" /s 2>>"$out/stderr.log" & pid=$!; echo "$(now) start $pid" >>"$out/events.log"; sleep 3; }
+    sample() { # label
+      local rss fds
+      rss=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || echo 0)
+      fds=$(ls /proc/$pid/fd 2>/dev/null | wc -l)
+      echo "$1 $(now) $pid $rss $fds" >>"$out/samples.txt"
+    }
+    # A left press with the tool the pointer holds: flakes, a stroke, or nothing without a tool.
+    leftClick() { xdotool click 1; }
+    # The menu opens around the pointer; its four 40-unit buttons (of 800 across) lie 40 units apart with
+    # the food button 40 units left of the pointer.
+    step=$((w / 20))
+    menuPick() { # button 0 food, 1 stroke, 2 options
+      local x=$((w / 5 + RANDOM % (w * 3 / 5))) y=$((h / 5 + RANDOM % (h * 3 / 5)))
+      xdotool mousemove $x $y; sleep 0.2; xdotool click 3; sleep 0.3
+      xdotool mousemove $((x + ($1 - 1) * step)) $y; sleep 0.3; xdotool click 1
+    }
+    launch
+    sample start
+    nextSample=60 nextOptions=$every
+    while [ $(now) -lt $seconds ]; do
+      if ! kill -0 $pid 2>/dev/null; then
+        status=0; wait $pid || status=$?
+        echo "$(now) end $pid status $status (key $keyPending)" >>"$out/events.log"
+        if [ $keyPending = 1 ]; then keyRestarts=$((keyRestarts + 1)); else unexpected=$((unexpected + 1)); fi
+        keyPending=0
+        launch
+      fi
+      t=$(now)
+      if [ $t -ge $nextSample ]; then
+        if [ $t -ge 1800 ] && [ $t -lt 1860 ]; then sample 30min; else sample minute; fi
+        nextSample=$((nextSample + 60))
+      fi
+      if [ $t -ge $nextOptions ]; then
+        nextOptions=$((nextOptions + every))
+        menuPick 2
+        if "$press" $pid 60 >>"$out/events.log" 2>&1; then
+          optionsCycles=$((optionsCycles + 1)); echo "$(now) options cycle $pid" >>"$out/events.log"
+        else
+          optionsFailed=$((optionsFailed + 1)); echo "$(now) options cycle failed $pid" >>"$out/events.log"
+        fi
+        sleep 3
+        continue
+      fi
+      if { [ $keyAt1 -gt 0 ] && [ $t -ge $keyAt1 ]; } || { [ $keyAt2 -gt 0 ] && [ $t -ge $keyAt2 ]; }; then
+        [ $t -ge $keyAt1 ] && keyAt1=0
+        [ $keyAt2 -gt 0 ] && [ $t -ge $keyAt2 ] && keyAt2=0
+        keys=(space Return a z Shift_L Left Escape F1)
+        key=${keys[RANDOM % ${#keys[@]}]}
+        keyPending=1
+        echo "$(now) key $key" >>"$out/events.log"
+        xdotool key $key
+        sleep 2
+        continue
+      fi
+      r=$((RANDOM % 100))
+      if [ $r -lt 70 ]; then
+        xdotool mousemove $((RANDOM % w)) $((RANDOM % h))
+      elif [ $r -lt 85 ]; then
+        leftClick
+      else
+        menuPick $((RANDOM % 2))
+      fi
+      sleep 0.$((2 + RANDOM % 8))
+    done
+    sample end
+    kill -TERM $pid; status=0; wait $pid || status=$?
+    echo "$(now) stop $pid status $status" >>"$out/events.log"
+    echo "$keyRestarts $unexpected $optionsCycles $optionsFailed $status" >"$out/counts.txt"
+  ' soak "$program" "$press" "$minutes" "$out" "$size"
+
+read -r keyRestarts unexpected optionsCycles optionsFailed status <"$out/counts.txt"
+resets=$(grep -c "device made lost" "$out/stderr.log" || true)
+# The program's own lines: ALSA's complaints on a machine without a sound card are left out.
+(grep -v "^ALSA lib" "$out/stderr.log" | grep -v "device made lost"; find "$out/program" -name "*.tra*" -exec cat {} +) |
+  grep -iE "error|fail|cannot|abort" | sed -E 's/^[0-9]+:[0-9]+:[0-9]+ //' | sort | uniq -c | sort -rn >"$out/errors.txt" || true
+errors=$(awk '{n += $1} END {print n + 0}' "$out/errors.txt")
+{
+  echo "soak $(date -u +%Y-%m-%dT%H:%MZ), $minutes min on $size, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk '$1 != "minute" {printf "%s at %d s (pid %s): RSS %.1f MB, %d open files\n", $1, $2, $3, $4 / 1024, $5}' \
+    "$out/samples.txt"
+  echo "device resets forced: $resets; options cycles: $optionsCycles ($optionsFailed failed)"
+  echo "restarts after a key: $keyRestarts; unexpected ends: $unexpected; final exit status: $status"
+  echo "error lines logged: $errors (distinct, with counts, in $out/errors.txt)"
+  head -5 "$out/errors.txt"
+} | tee "$out/summary.txt"
