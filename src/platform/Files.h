@@ -132,6 +132,20 @@ FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes,
 // file; a FIFO, device, socket or folder is refused without being waited on (null, errno EINVAL or EISDIR).
 std::FILE* OpenRegularFileForReading(const char* realPath);
 
+// While one of these lives, a name that is not on disk as written is looked for, without regard to case, in
+// a listing of its folder made once, which the layer keeps current with what it creates, moves and deletes
+// itself, instead of in a fresh scan of the folder for every name: writing N files into one folder costs N
+// lookups, not N scans of a growing folder. For one bulk operation (an archive's installation): what other
+// programs change in those folders meanwhile may go unseen. Scopes nest; the last one ended drops the
+// listings.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+};
+
 // Forgets what the path cache knows (the file layer keeps resolved paths; it forgets them by itself when it
 // writes, and checks each cached answer before using it).
 void ClearPathCache();

@@ -187,6 +187,8 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
                                                const std::function<bool()>& keepGoing)
 {
     ExtractResult result;
+    // Every entry's name is looked for in its folder before it is written.
+    const FolderListingScope listings;
     const auto goOn = [&] {
         if (keepGoing && !keepGoing()) {
             result.interrupted = true;

@@ -144,6 +144,34 @@ TEST_F(FilesTest, CachedPathsNoticeDeletedFiles)
     EXPECT_EQ(Read("DATA/FISH/GUPPY/FISH.OB3"), "again");
 }
 
+TEST_F(FilesTest, FolderListingsFollowTheLayersOwnChanges)
+{
+    const FolderListingScope scope;
+    EXPECT_EQ(Read("DATA/FISH/guppy/FISH.OB3"), "skeleton") << "a folder listed once";
+    // Made, moved and deleted through the layer while the listings are held: names in any case follow.
+    std::FILE* made = OpenFile("data/fish/Guppy/Skin.tga", "wb");
+    ASSERT_NE(made, nullptr);
+    std::fputs("skin", made);
+    std::fclose(made);
+    EXPECT_EQ(Read("data/fish/guppy/SKIN.TGA"), "skin");
+    ASSERT_TRUE(MoveFileEx("data/fish/guppy/skin.tga", "data/fish/Guppy/Body.tga", 0));
+    EXPECT_EQ(Read("data/fish/guppy/skin.tga"), "<missing>");
+    EXPECT_EQ(Read("data/fish/GUPPY/body.TGA"), "skin");
+    ASSERT_TRUE(DeleteFile("data/fish/guppy/BODY.tga"));
+    EXPECT_EQ(Read("data/fish/guppy/body.tga"), "<missing>");
+    ASSERT_TRUE(CreateDirectory("data/fish/Tetra", nullptr));
+    made = OpenFile("data/fish/TETRA/Fish.ob3", "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    EXPECT_TRUE(fs::exists(program / "data" / "fish" / "Tetra" / "Fish.ob3")) << "written into the folder made";
+    EXPECT_TRUE(FileExists("data/fish/tetra/fish.OB3"));
+    ASSERT_TRUE(MoveFileEx("data/fish/tetra", "data/fish/Danio", 0));
+    EXPECT_FALSE(FileExists("data/fish/TETRA/fish.ob3"));
+    EXPECT_TRUE(FileExists("data/fish/danio/FISH.ob3"));
+    ASSERT_TRUE(RemoveFolderTree("data/fish/DANIO"));
+    EXPECT_FALSE(DirectoryExists("data/fish/danio"));
+}
+
 TEST_F(FilesTest, CurrentDirectoryRoundTrips)
 {
     ASSERT_TRUE(SetCurrentDirectory("DATA\\fish"));

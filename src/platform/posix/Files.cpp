@@ -43,11 +43,16 @@ struct ProgramFolderPlace {
     bool installed = false; // found as ../share/aquarium from the executable's folder
 };
 
+// A folder's names by their letter-case-free form, for FolderListingScope: the first listed of each form.
+using FolderListing = std::unordered_map<std::string, std::string>;
+
 struct FileLayerState {
     std::mutex mutex;
     std::optional<ProgramFolderPlace> programFolder;
     std::string cwd; // what SetCurrentDirectory last made current (empty: ask the system)
     std::unordered_map<std::string, CachedPath> cache;
+    int listingScopes = 0;
+    std::unordered_map<std::string, FolderListing> listings; // by the folder's path as resolved
 };
 
 FileLayerState& State()
@@ -114,7 +119,68 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `dir` whose name equals `name` without regard to case; the exact name wins.
+std::string FoldCase(std::string name)
+{
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+std::optional<FolderListing> ListFolder(const std::string& dir)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        return std::nullopt;
+    }
+    FolderListing listing;
+    while (dirent* e = ::readdir(d)) {
+        listing.emplace(FoldCase(e->d_name), e->d_name);
+    }
+    ::closedir(d);
+    return listing;
+}
+
+// Keeps a listing the scope holds current with a name the layer made (or removed) at `path`, as resolved.
+// Called with the layer's lock held.
+void NoteMade(const std::string& path, bool made)
+{
+    FileLayerState& s = State();
+    if (s.listingScopes == 0) {
+        return;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto listing = s.listings.find(dir);
+    if (listing == s.listings.end()) {
+        return;
+    }
+    if (made) {
+        listing->second.emplace(FoldCase(name), name);
+    } else if (auto it = listing->second.find(FoldCase(name));
+               it != listing->second.end() && it->second == name) {
+        listing->second.erase(it);
+    }
+}
+
+// A file or folder at `path` (as resolved) is gone with everything below it: no listing keeps its names.
+void NoteGone(const std::string& path)
+{
+    FileLayerState& s = State();
+    if (s.listingScopes == 0) {
+        return;
+    }
+    std::erase_if(s.listings, [&](const auto& listing) {
+        const std::string& dir = listing.first;
+        return dir.size() >= path.size() && dir.compare(0, path.size(), path) == 0 &&
+               (dir.size() == path.size() || dir[path.size()] == '/');
+    });
+    NoteMade(path, false);
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; the exact name wins. Called with the
+// layer's lock held.
 std::optional<std::string> MatchEntry(const std::string& dir, const std::string& name)
 {
     if (name == "..") {
@@ -122,6 +188,19 @@ std::optional<std::string> MatchEntry(const std::string& dir, const std::string&
     }
     if (Exists(Join(dir.empty() ? "." : dir, name))) {
         return name;
+    }
+    FileLayerState& s = State();
+    if (s.listingScopes > 0) {
+        auto listing = s.listings.find(dir);
+        if (listing == s.listings.end()) {
+            std::optional<FolderListing> listed = ListFolder(dir);
+            if (!listed) {
+                return std::nullopt;
+            }
+            listing = s.listings.emplace(dir, std::move(*listed)).first;
+        }
+        const auto hit = listing->second.find(FoldCase(name));
+        return hit != listing->second.end() ? std::optional<std::string>(hit->second) : std::nullopt;
     }
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) {
@@ -276,7 +355,9 @@ bool MakeFolderChain(const std::string& path)
     std::string current = norm[0] == '/' ? "/" : "";
     for (const std::string& part : Components(norm)) {
         current = Join(current, part);
-        if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (::mkdir(current.c_str(), 0755) == 0) {
+            NoteMade(current, true);
+        } else if (errno != EEXIST) {
             return false;
         }
     }
@@ -374,7 +455,13 @@ std::FILE* OpenFile(const char* path, const char* mode)
     }
     const bool read = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     if (!read) {
-        return std::fopen(ResolvePath(path, PathAccess::Write).c_str(), mode);
+        const std::string real = ResolvePath(path, PathAccess::Write);
+        std::FILE* file = std::fopen(real.c_str(), mode);
+        if (file != nullptr) {
+            std::lock_guard lock(State().mutex);
+            NoteMade(real, true);
+        }
+        return file;
     }
     return UseReadPath(path, [mode](const std::string& real) { return std::fopen(real.c_str(), mode); });
 }
@@ -422,7 +509,12 @@ BOOL CreateDirectory(const char* path, LPVOID /*security*/)
         return FALSE;
     }
     const std::string real = ResolvePath(path, PathAccess::Write);
-    return ::mkdir(real.c_str(), 0755) == 0 ? TRUE : FALSE;
+    if (::mkdir(real.c_str(), 0755) != 0) {
+        return FALSE;
+    }
+    std::lock_guard lock(State().mutex);
+    NoteMade(real, true);
+    return TRUE;
 }
 
 bool MakeDirectories(const char* path)
@@ -443,7 +535,11 @@ BOOL DeleteFile(const char* path)
     const std::string real = ResolvePath(path, PathAccess::Write);
     std::lock_guard lock(State().mutex);
     State().cache.clear();
-    return ::unlink(real.c_str()) == 0 ? TRUE : FALSE;
+    if (::unlink(real.c_str()) != 0) {
+        return FALSE;
+    }
+    NoteMade(real, false);
+    return TRUE;
 }
 
 bool RemoveFolderTree(const char* path)
@@ -456,6 +552,7 @@ bool RemoveFolderTree(const char* path)
     std::filesystem::remove_all(real, error);
     std::lock_guard lock(State().mutex);
     State().cache.clear();
+    NoteGone(real);
     return !error && !Exists(real);
 }
 
@@ -491,6 +588,10 @@ BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags)
     {
         std::lock_guard lock(State().mutex);
         State().cache.clear();
+        if (moved) {
+            NoteGone(from);
+            NoteMade(to, true);
+        }
     }
     if (moved && writeThrough) {
         const std::string folder = ParentOf(to);
@@ -777,6 +878,20 @@ std::FILE* OpenRegularFileForReading(const char* realPath)
         errno = refused;
     }
     return file;
+}
+
+FolderListingScope::FolderListingScope()
+{
+    std::lock_guard lock(State().mutex);
+    ++State().listingScopes;
+}
+
+FolderListingScope::~FolderListingScope()
+{
+    std::lock_guard lock(State().mutex);
+    if (--State().listingScopes == 0) {
+        State().listings.clear();
+    }
 }
 
 void ClearPathCache()
