@@ -14,9 +14,8 @@ namespace {
 void TellKeptAside(const std::string& file, const std::string& copy)
 {
     g_screenSaverLog.Printf("Not read whole, kept aside: %s", copy.c_str());
-    const std::string told =
-        FormatText(Translate("aquarium: %s could not be read whole; it is kept as %s and written anew"),
-                   {file, copy});
+    const std::string told = FormatText(
+        Translate("aquarium: %s could not be read whole; it is kept as %s and written anew"), {file, copy});
     std::fprintf(stderr, "%s\n", told.c_str());
 }
 
@@ -45,4 +44,11 @@ bool SaveReplacing(const char* path,
     }
     DeleteFile(temporary.c_str());
     return false;
+}
+
+void RemoveStaleSaves(const char* path)
+{
+    if (path != nullptr && *path != '\0') {
+        RemoveStaleTemporaries(FollowLinks(ResolvePath(path, PathAccess::Write)));
+    }
 }

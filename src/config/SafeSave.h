@@ -26,3 +26,6 @@ enum class SettingsFileRead {
 bool SaveReplacing(const char* path,
                    const std::function<SettingsFileRead(const std::string& realPath)>& readBack,
                    const std::function<bool(const std::string& temporaryPath)>& write);
+// Removes the temporary files that killed saves of `path` left (see RemoveStaleTemporaries); every save does
+// so too.
+void RemoveStaleSaves(const char* path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/SafeSave.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 
@@ -85,6 +86,8 @@ bool LoadSettings(Configuration& config, SettingsContext& context)
         RegCloseKey(key);
     }
     SetCurrentDirectory(context.programFolder.c_str());
+    // The playlist is saved only when it changes, so a start also clears what killed saves of it left.
+    RemoveStaleSaves(kPlaylistFileName);
     config.LoadConfigFile(kConfigFileName);
     if (context.colourPeriodLoaded) {
         context.colourPeriodLoaded(config.colourPeriod);

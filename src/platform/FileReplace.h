@@ -20,8 +20,9 @@ std::string FollowLinks(const std::string& realPath);
 std::string TemporaryNameBeside(const std::string& target);
 
 // Removes the temporary files beside `target` that a writer killed midway left behind: those named by
-// TemporaryNameBeside whose process no longer runs. Files of a process that still runs are never touched;
-// nor is anything else. Returns how many were removed.
+// TemporaryNameBeside whose process no longer runs, and those of the older form without a process id
+// (target + ".new-" + eight hexadecimal digits) once they are an hour old. Files of a process that still
+// runs are never touched; nor is anything else. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& target);
 
 // Keeps a copy of the file at `target` under the first free name of target.bad, target.bad.2, ... (a hard

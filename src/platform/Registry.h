@@ -8,7 +8,8 @@
 // that cannot be read at all (no permission, a symlink loop, not a regular file, over 16 MB) reads as empty;
 // either is never overwritten: the save that would replace it first moves it aside as registry.reg.bad
 // (registry.reg.bad.2, ... when that exists), and fails when it cannot. Temporary files that a writer killed
-// mid-save left behind are removed by the next save.
+// mid-save left behind are removed by the next save. Where registry.reg is a symbolic link, the file it leads
+// to is replaced and the link stays.
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,7 @@ constexpr int kMaxLinks = 40; // the kernel's own limit on a chain of symbolic l
 constexpr char kTemporaryMark[] = ".new-";
 constexpr std::size_t kRandomDigits = 8;
 constexpr std::size_t kMaxKeptCopyBytes = 64u << 20;
+constexpr std::time_t kOwnerlessTemporaryAge = 60 * 60;
 
 std::string FolderOf(const std::string& path)
 {
@@ -76,6 +78,25 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+bool AreHexDigits(const char* text)
+{
+    for (std::size_t i = 0; i < kRandomDigits; ++i) {
+        if (!IsHexDigit(text[i])) {
+            return false;
+        }
+    }
+    return text[kRandomDigits] == '\0';
+}
+
+// Temporary names of the form before the process id was part of them: base + ".new-" + eight hexadecimal
+// digits.
+bool IsOwnerlessTemporary(const char* name, const std::string& base)
+{
+    const std::string prefix = base + kTemporaryMark;
+    return std::strncmp(name, prefix.c_str(), prefix.size()) == 0 &&
+           std::strlen(name + prefix.size()) == kRandomDigits && AreHexDigits(name + prefix.size());
+}
+
 // The process id in a name that TemporaryNameBeside made for the file whose name is `base`; 0 for any
 // other name.
 pid_t TemporaryOwner(const char* name, const std::string& base)
@@ -90,13 +111,8 @@ pid_t TemporaryOwner(const char* name, const std::string& base)
     while (*p >= '0' && *p <= '9' && pid < 1'000'000'000) {
         pid = pid * 10 + (*p++ - '0');
     }
-    if (p == digits || *p++ != '-' || std::strlen(p) != kRandomDigits) {
+    if (p == digits || *p++ != '-' || std::strlen(p) != kRandomDigits || !AreHexDigits(p)) {
         return 0;
-    }
-    for (std::size_t i = 0; i < kRandomDigits; ++i) {
-        if (!IsHexDigit(p[i])) {
-            return 0;
-        }
     }
     return pid > 0 && pid < 1'000'000'000 ? static_cast<pid_t>(pid) : 0;
 }
@@ -186,11 +202,18 @@ int RemoveStaleTemporaries(const std::string& target)
         return 0;
     }
     int removed = 0;
+    const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
+        const std::string path = folder + "/" + entry->d_name;
         const pid_t owner = TemporaryOwner(entry->d_name, base);
         // EPERM: the process runs, as another user.
-        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
-            removed += ::unlink((folder + "/" + entry->d_name).c_str()) == 0;
+        bool stale = owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+        // A name without its writer's id cannot be asked about; a save takes far less than an hour.
+        struct stat st {};
+        stale = stale || (IsOwnerlessTemporary(entry->d_name, base) && ::lstat(path.c_str(), &st) == 0 &&
+                          now - st.st_mtime > kOwnerlessTemporaryAge);
+        if (stale) {
+            removed += ::unlink(path.c_str()) == 0;
         }
     }
     ::closedir(dir);

@@ -3,6 +3,7 @@
 // it and replaces the file atomically, so two processes never lose each other's values or tear the file.
 #include "platform/Registry.h"
 
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 #include "platform/posix/RegistryText.h"
 #include "platform/posix/UserFolders.h"
@@ -286,13 +287,18 @@ private:
         for (const Change& c : pending_) {
             Apply(merged, c);
         }
-        if (!diskWhole_ && !KeepAside(path)) {
+        // A symbolic link stays a link: the file it leads to is kept aside and replaced (a dangling link
+        // itself is kept aside).
+        const std::string linked = FollowLinks(path);
+        struct stat st {};
+        if (!diskWhole_ && !KeepAside(::lstat(linked.c_str(), &st) == 0 ? linked : path)) {
             tree_ = std::move(merged);
             return ERROR_ACCESS_DENIED; // never replace what could not be read without keeping it
         }
-        RemoveStaleTemporaries(path);
+        const std::string target = FollowLinks(path);
+        RemoveStaleTemporaries(target);
         const std::string text = FormatRegistryText(merged);
-        const std::string temp = path + ".tmp." + std::to_string(::getpid());
+        const std::string temp = target + ".tmp." + std::to_string(::getpid());
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
             tree_ = std::move(merged);
@@ -300,12 +306,12 @@ private:
         }
         const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
-        if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
             ::unlink(temp.c_str());
             tree_ = std::move(merged);
             return ERROR_WRITE_FAULT; // the changes stay pending and are saved by the next attempt
         }
-        const int dirFd = ::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {
             ::fsync(dirFd);
             ::close(dirFd);
