@@ -318,24 +318,8 @@ HRESULT AquariumApp::LoadContent()
         g_globals.materials = new MaterialLibrary;
     }
 
-    // The fish and the food refer to the scene, so they go before it is replaced.
     fish_.clear();
-    water_.reset();
-    scene_ = std::make_unique<AquariumScene>();
-    g_globals.scene = scene_.get();
-    const int sceneIndex = ShownSceneIndex();
-    const std::string sceneName = sceneIndex >= 0 && sceneIndex < static_cast<int>(config_.sceneList.size())
-                                      ? config_.sceneList[static_cast<std::size_t>(sceneIndex)].name
-                                      : std::string();
-    if (IsContentFolderName(sceneName, "scene")) {
-        scene_->Load("data/akw/" + sceneName);
-    }
-
-    if (scene_->waterParams) {
-        const WaterParams& w = *scene_->waterParams;
-        water_ = std::make_unique<WaterSurface>();
-        water_->Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
-    }
+    const std::string sceneName = LoadScene();
     bubbles_.reset();
     if (scene_->bubblesEnabled) {
         bubbles_ = std::make_unique<BubbleSystem>();
@@ -369,6 +353,28 @@ HRESULT AquariumApp::LoadContent()
         SaveSettings(config_, settings_);
     }
     return S_OK;
+}
+
+std::string AquariumApp::LoadScene()
+{
+    // The fish, the food and the bubbles read the scene through g_globals at every use, so they stay
+    // across the change; the water surface is the scene's own.
+    water_.reset();
+    scene_ = std::make_unique<AquariumScene>();
+    g_globals.scene = scene_.get();
+    const int sceneIndex = ShownSceneIndex();
+    std::string sceneName = sceneIndex >= 0 && sceneIndex < static_cast<int>(config_.sceneList.size())
+                                ? config_.sceneList[static_cast<std::size_t>(sceneIndex)].name
+                                : std::string();
+    if (IsContentFolderName(sceneName, "scene")) {
+        scene_->Load("data/akw/" + sceneName);
+    }
+    if (scene_->waterParams) {
+        const WaterParams& w = *scene_->waterParams;
+        water_ = std::make_unique<WaterSurface>();
+        water_->Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
+    }
+    return sceneName;
 }
 
 void AquariumApp::StartAudio()

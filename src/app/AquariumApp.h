@@ -62,6 +62,9 @@ public:
     // Loads the scene of the configured index, its water and bubbles, the sound and music (on the first
     // load of this object only) and every configured fish, replacing what an earlier load made. Always 0.
     HRESULT LoadContent();
+    // Replaces only the scene, with the one of the configured index, and its water surface; the fish,
+    // bubbles, sound and music stay as they are. Returns the scene's name (empty for none).
+    std::string LoadScene();
     // Registers the overlay and content textures of the current texture set in their fixed order. 0.
     HRESULT BuildTextures();
 

@@ -291,7 +291,7 @@ void SwitchScene(SettingsDialogState& state)
     state.previewPaused = true;
     config.sceneIndex = state.sceneShown;
     if (state.previewOpen) {
-        state.app->LoadContent();
+        state.app->LoadScene();
         state.app->BuildTextures();
     }
     state.previewPaused = false;
