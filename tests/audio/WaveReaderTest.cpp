@@ -2,7 +2,14 @@
 // sizes that claim more than the file holds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempFolder.h"
@@ -106,6 +113,25 @@ TEST_F(WaveReaderTest, RefusesWhatIsNotAWaveFile)
     CWaveReader reader;
     EXPECT_EQ(reader.Open(folder_.File("missing.wav").c_str()), -1);
     EXPECT_EQ(reader.Open(folder_.Path().string().c_str()), -1); // a folder
+
+    // A FIFO is refused at once; should its open wait for a writer after all, one comes after a while.
+    const std::string fifo = folder_.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> waited{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 500 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!done) {
+            waited = true;
+            ::close(::open(fifo.c_str(), O_WRONLY));
+        }
+    });
+    EXPECT_EQ(reader.Open(fifo.c_str()), -1);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(waited) << "the open waited for a writer";
 }
 
 TEST_F(WaveReaderTest, DescendFindsListsByFormTypeWithinTheParent)

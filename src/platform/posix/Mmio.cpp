@@ -69,11 +69,11 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
     if (path == nullptr || (flags & (MMIO_WRITE | MMIO_READWRITE)) != 0) {
         return fail(MMSYSERR_INVALPARAM);
     }
-    std::FILE* file = OpenFile(path, "rb");
+    // A FIFO or device is refused rather than waited on; a folder has no bytes to give.
+    std::FILE* file = OpenRegularFileForReading(ResolvePath(path, PathAccess::Read).c_str());
     if (file == nullptr) {
         return fail(FileExists(path) ? MMIOERR_CANNOTOPEN : MMIOERR_FILENOTFOUND);
     }
-    // A folder opens for reading too, but has no bytes to give.
     struct stat status {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
         std::fclose(file);
