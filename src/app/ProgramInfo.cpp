@@ -56,7 +56,8 @@ constexpr HelpRow kHelp[] = {
     {nullptr, "$XDG_STATE_HOME/aquarium (~/.local/state/aquarium)."},
     {nullptr, "The registry file: $XDG_CONFIG_HOME/aquarium/registry.reg (~/.config/aquarium)."},
     {"Exit status:", nullptr},
-    {nullptr, "0 when the mode ran; 1 when there is no display to draw on; 2 for a bad --screenshot option."},
+    {nullptr, "0 when the mode ran; 1 when there is no display to draw on, or when a hack mode (/p,"},
+    {nullptr, "--window-id, --root, XSCREENSAVER_WINDOW) failed; 2 for a bad --screenshot option."},
 };
 
 constexpr int kItemColumn = 26;

@@ -245,9 +245,11 @@ SaverCommandLine ParseSaverCommandLine(std::string_view text, const char* xscree
     if (windowId != 0) {
         result.mode = SaverMode::Preview;
         result.parent = windowId;
+        result.hackProtocol = true;
     } else if (root || environmentWindow != 0) {
         result.mode = SaverMode::FullScreen;
         result.rootWindow = environmentWindow;
+        result.hackProtocol = true;
     }
     return result;
 }

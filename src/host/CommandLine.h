@@ -30,6 +30,8 @@ struct SaverCommandLine {
     // The window to draw full screen into: XSCREENSAVER_WINDOW with -root or without any switch; 0 when the
     // saver makes its own windows.
     std::uintptr_t rootWindow = 0;
+    // The mode comes from the hack protocol (-root, -window-id or XSCREENSAVER_WINDOW) instead of a switch.
+    bool hackProtocol = false;
     bool showFrameRate = false;
     // -max-fps N: the frame-rate cap of software devices, 0 for none (the plain 10 ms pace); -1 when not
     // given.

@@ -47,12 +47,16 @@ HRESULT SaverHost::RunSaver()
     LoadPasswordSupport();
     FrameTimer(TimerCommand::Start);
     if (!errorSet_) {
-        // A failure here is shown once, by Run.
+        // A failure here is shown once, by Run's box; a hack, which shows no box, draws it into its window.
         const HRESULT hr = InitialiseScene();
-        if (FAILED(hr)) {
+        if (FAILED(hr) && !hackMode_) {
             return hr;
         }
-        CreateRenderUnits();
+        if (FAILED(hr)) {
+            RecordError(hr);
+        } else {
+            CreateRenderUnits();
+        }
     }
     if (mode_ == SaverMode::FullScreen) {
         SystemParametersInfo(SPI_SCREENSAVERRUNNING, TRUE, nullptr, 0);

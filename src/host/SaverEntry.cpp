@@ -6,9 +6,11 @@
 int RunSaverProgram(HINSTANCE instance, const SaverFactory& makeApplication)
 {
     InstallQuitSignalHandlers();
+    EndForkedChildrenWithProgram();
     g_restart.instance = instance;
     g_restart.nextMode = SaverMode::Unset;
     HRESULT result = S_OK;
+    int exitStatus = 0;
     // A quit signal during one application object ends the program with it, whatever restart it asked for.
     while (g_restart.restart && !QuitRequested()) {
         g_restart.restart = false;
@@ -17,10 +19,11 @@ int RunSaverProgram(HINSTANCE instance, const SaverFactory& makeApplication)
         const HRESULT setup = app->Setup(instance);
         if (FAILED(setup)) {
             app->ShowError(setup);
-            return 0;
+            return app->ExitStatus();
         }
         result = app->Run();
+        exitStatus = app->ExitStatus();
         app.reset();
     }
-    return static_cast<int>(result);
+    return exitStatus != 0 ? exitStatus : static_cast<int>(result);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "res/StringTable.h"
 
@@ -82,6 +83,11 @@ void SaverHost::RecordError(HRESULT code)
 {
     errorSet_ = true;
     errorCode_ = code;
+    if (hackMode_ && !failureReported_) {
+        std::array<char, kErrorTextSize> text{};
+        LookupErrorText(code, text.data(), kErrorTextSize);
+        ReportFailure(text.data());
+    }
 }
 
 AdapterInfo* SaverHost::Adapter(int ordinal)
@@ -99,10 +105,12 @@ HRESULT SaverHost::Setup(HINSTANCE instance)
     if (mode_ == SaverMode::Unset) {
         mode_ = ParseCommandLine(GetCommandLine());
     }
+    EnableMessageBoxes(!hackMode_);
     EnumerateMonitors();
     if (mode_ == SaverMode::Preview || mode_ == SaverMode::FullScreen || mode_ == SaverMode::WindowedTest) {
         const HRESULT hr = CreateSaverWindows();
         if (FAILED(hr)) {
+            TellMissingWindow();
             RecordError(hr);
         }
     }
@@ -192,6 +200,7 @@ SaverMode SaverHost::ParseCommandLine(const char* text)
         ParseSaverCommandLine(text != nullptr ? text : "", std::getenv("XSCREENSAVER_WINDOW"));
     parentWindow_ = reinterpret_cast<HWND>(parsed.parent);
     rootWindow_ = parsed.rootWindow;
+    hackMode_ = parsed.hackProtocol || parsed.mode == SaverMode::Preview;
     showFrameRate_ = showFrameRate_ || parsed.showFrameRate;
     if (parsed.maxFramesPerSecond >= 0) {
         frameRateCap_ = parsed.maxFramesPerSecond;
@@ -215,7 +224,33 @@ void SaverHost::ShowError(HRESULT code)
 {
     std::array<char, 512> text{};
     LookupErrorText(code, text.data(), static_cast<int>(text.size()));
+    if (hackMode_) {
+        ReportFailure(text.data());
+        return;
+    }
     MessageBox(mainWindow_, text.data(), windowTitle_.c_str(), MB_ICONERROR);
+}
+
+void SaverHost::TellMissingWindow()
+{
+    const std::uintptr_t parent =
+        mode_ == SaverMode::Preview ? reinterpret_cast<std::uintptr_t>(parentWindow_) : rootWindow_;
+    if (!hackMode_ || (mode_ != SaverMode::Preview && parent == 0)) {
+        return;
+    }
+    char id[24];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(parent));
+    std::fprintf(stderr, "%s\n",
+                 FormatText(Translate("aquarium: there is no window %s to draw into"), {id}).c_str());
+}
+
+void SaverHost::ReportFailure(const char* text)
+{
+    if (!hackMode_ || failureReported_) {
+        return;
+    }
+    failureReported_ = true;
+    std::fprintf(stderr, "[%s] %s\n", windowTitle_.c_str(), text);
 }
 
 bool SaverHost::LookupErrorText(HRESULT code, char* buffer, int size)

@@ -96,6 +96,8 @@ public:
     // Mode from a whole command line; also sets the parent window, the window to draw into, the frame-text
     // flag, and warns on standard error about ignored options.
     SaverMode ParseCommandLine(const char* text);
+    // The message box of the code's text; in a hack mode the text goes to standard error instead (message
+    // boxes are off there) and the exit status becomes 1.
     void ShowError(HRESULT code);
     void ChangeSystemPassword();
 
@@ -148,13 +150,20 @@ public:
     bool HasError() const { return errorSet_; }
     HRESULT ErrorCode() const { return errorCode_; }
     // Records a failure (the first one's code is kept only until another is recorded, as the loop shows the
-    // latest); the error display takes over from the next frame step.
+    // latest); the error display takes over from the next frame step. In a hack mode the first failure is
+    // also told on standard error at once (the program may be ended before it is drawn).
     void RecordError(HRESULT code);
     const char* ErrorText() const { return errorText_.data(); }
     const std::string& WindowTitle() const { return windowTitle_; }
     void SetWindowTitle(const std::string& title) { windowTitle_ = title; }
     bool Windowed() const { return windowed_; }
     bool ShowFrameRate() const { return showFrameRate_; }
+    // True in the hack modes (/p, -window-id, -root, XSCREENSAVER_WINDOW; set by ParseCommandLine): Setup
+    // turns message boxes off, and every failure goes to standard error, into the error display where there
+    // is a window, and into the exit status.
+    bool HackMode() const { return hackMode_; }
+    // The exit status this object asks of the program: 1 once a failure was reported in a hack mode, else 0.
+    int ExitStatus() const { return failureReported_ ? 1 : 0; }
     // Frames per second the saver loop keeps to while a unit draws on a software device; 0 for no cap (the
     // plain 10 ms pause before every frame, as on hardware devices).
     int FrameRateCap() const { return frameRateCap_; }
@@ -213,6 +222,10 @@ private:
     // True while every window a unit draws on is unseen (nothing would show what is drawn).
     bool EveryUnitWindowUnseen() const;
     RECT ErrorBounds(const SaverMonitor& monitor) const;
+    // In a hack mode: the text on standard error, once per object, and the exit status 1.
+    void ReportFailure(const char* text);
+    // In a hack mode whose window to draw into could not be made: names that window on standard error.
+    void TellMissingWindow();
     void LoadPasswordSupport();
     static INT_PTR DisplaySettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleDisplaySettingsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -262,6 +275,8 @@ private:
     bool checkingPassword_ = false;
     bool previewWaiting_ = false;
     bool errorClockStarted_ = false;
+    bool hackMode_ = false;
+    bool failureReported_ = false;
     DWORD lastErrorStepMs_ = 0;
     std::array<ScreenChoice, kMaxAdapters> keptChoices_{};
     bool keptAllScreensSame_ = false;

@@ -25,6 +25,12 @@ inline constexpr int IDCANCEL = 2;
 // texts count as empty. The owner window (may be null) is not disabled meanwhile, except a dialog's (below).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
+// Turns boxes off (false) or on again (true, the default). While they are off MessageBox shows nothing: it
+// writes "[caption] text" to standard error and returns IDOK at once. The hack modes turn them off, as the
+// saver then draws for another program (a screen-saver daemon, a preview) and a box would wait on the
+// user's screen for an answer nobody gives.
+void EnableMessageBoxes(bool enabled);
+
 enum class MessageBoxIcon { None, Error, Warning, Information, Question };
 
 class MessageBoxPresenter {

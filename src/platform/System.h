@@ -72,6 +72,12 @@ LPCSTR GetCommandLine();
 // The joining rule of GetCommandLine.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
+// Every process forked after this call, by the program or by a library (SDL shows its message box from a
+// forked child), is killed when the program ends, however it ends (SIGTERM, SIGINT, a crash, SIGKILL), so
+// none stays behind on the user's screen. Programs started with posix_spawn, as ShellExecute starts the
+// desktop's handler, are not: they are meant to outlive the saver. Call once, early; later calls do nothing.
+void EndForkedChildrenWithProgram();
+
 // Makes SIGTERM and SIGINT end the program cleanly instead of killing it: the handler only notes the signal,
 // and the message queue, the next time it is asked for a message, sends WM_CLOSE to each of the program's
 // top-level windows (or posts WM_QUIT when there is none), so the normal shut-down releases everything.

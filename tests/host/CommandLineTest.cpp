@@ -145,6 +145,30 @@ TEST(CommandLineTest, HackOptionsChooseTheRunsSceneFishAndBubbles)
     }
 }
 
+TEST(CommandLineTest, HackProtocolModesAreToldApartFromSwitches)
+{
+    const struct {
+        const char* line;
+        const char* environment;
+        bool hack;
+    } cases[] = {
+        {"aquarium -root", nullptr, true},
+        {"aquarium --window-id 0x2a", nullptr, true},
+        {"aquarium", "0x1c00007", true},
+        {"aquarium -root", "0x1c00007", true},
+        {"aquarium /s", nullptr, false},
+        {"aquarium /p 1234", nullptr, false},
+        {"aquarium /c", "0x10", false},
+        {"aquarium", nullptr, false},
+        {"aquarium -window-id zz", nullptr, false},
+        {"aquarium -fps /t", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseSaverCommandLine(c.line, c.environment).hackProtocol, c.hack);
+    }
+}
+
 TEST(CommandLineTest, WindowIdsInHexadecimalOrDecimal)
 {
     EXPECT_EQ(ParseWindowId("0x1C00007"), 0x1C00007u);

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -210,6 +214,92 @@ TEST_F(ProgramTest, APreviewEndsWhenItsParentGoes)
     ASSERT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 80, 60); }));
     DestroyTestParentWindow(parent);
     EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+}
+
+// The processes whose parent is `pid`.
+std::vector<long> ChildrenOf(long pid)
+{
+    std::vector<long> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        long parent = 0;
+        char state = 0;
+        if (close != std::string::npos &&
+            std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid &&
+            state != 'Z') {
+            children.push_back(std::stol(name));
+        }
+    }
+    return children;
+}
+
+bool ProcessGone(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+}
+
+// A hack asked to draw into a window that is not there has nothing to draw into: it opens no box (which
+// would wait on the user's screen) and ends at once with status 1.
+TEST_F(ProgramTest, AHackOnAMissingWindowEndsAtOnceWithoutABox)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {{"/p", "0x1234567"}, {}},
+        {{"/p"}, {}},
+        {{"--window-id", "0x1234567"}, {}},
+        {{"--root"}, {"XSCREENSAVER_WINDOW=0x1234567"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+        SaverProcess saver(c.arguments, c.environment);
+        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+        for (const TestWindowInfo& w : ListTestWindows(0)) {
+            EXPECT_FALSE(w.mapped && std::find(before_.begin(), before_.end(), w.id) == before_.end())
+                << "a window was left on the screen";
+        }
+    }
+}
+
+// A hack with a window to draw into draws its failure there (the device cannot be made here: the driver
+// offers no GL 3.3), ends on SIGTERM with status 1 and leaves no process behind.
+TEST_F(ProgramTest, AHackDrawsItsFailureIntoItsWindowAndLeavesNothingAfterTermination)
+{
+    const std::uintptr_t parent = CreateTestParentWindow(60, 60, 200, 150);
+    ASSERT_NE(parent, 0u);
+    SaverProcess saver({"--window-id", std::to_string(parent)}, {"MESA_GL_VERSION_OVERRIDE=3.0"});
+    // The error box fills the window with the light window colour and the text in dark letters (until it
+    // is drawn the window is black).
+    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        if (!ChildFilling(parent, 200, 150) || !CaptureTestWindow(parent, pixels, &w, &h)) {
+            return false;
+        }
+        const auto light = std::count_if(pixels.begin(), pixels.end(),
+                                         [](std::uint32_t p) { return (p & 0xC0C0C0) == 0xC0C0C0; });
+        const auto dark = std::count_if(pixels.begin(), pixels.end(),
+                                        [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; });
+        return light > static_cast<long>(pixels.size()) / 2 && dark > 30;
+    }));
+    const std::vector<long> children = ChildrenOf(saver.Pid());
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+    for (long child : children) {
+        EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return ProcessGone(child); })) << child;
+    }
+    DestroyTestParentWindow(parent);
 }
 
 TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)

@@ -4,6 +4,8 @@
 #include "platform/PlatformDefaults.h"
 #include "platform/System.h"
 
+#include <cstdio>
+
 namespace {
 
 std::unique_ptr<MessageBoxPresenter>& Slot()
@@ -28,6 +30,8 @@ MessageBoxIcon IconOf(UINT type)
     }
 }
 
+bool g_boxesEnabled = true;
+
 OwnedMessageBoxHandler& OwnedHandler()
 {
     static OwnedMessageBoxHandler handler = nullptr;
@@ -40,12 +44,21 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     const std::string body = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "";
+    if (!g_boxesEnabled) {
+        std::fprintf(stderr, "[%s] %s\n", title.c_str(), body.c_str());
+        return IDOK;
+    }
     if (owner != nullptr && OwnedHandler() != nullptr && OwnedHandler()(owner, body, title, IconOf(type))) {
         return IDOK;
     }
     const QuitSignalsEndProcess quitEndsTheWait;
     ActiveMessageBoxPresenter().Show(body, title, IconOf(type));
     return IDOK;
+}
+
+void EnableMessageBoxes(bool enabled)
+{
+    g_boxesEnabled = enabled;
 }
 
 void InstallOwnedMessageBoxHandler(OwnedMessageBoxHandler handler)
