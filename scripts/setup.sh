@@ -25,6 +25,8 @@ packages=(
   fonts-wqy-microhei
   # the interface's catalogs and the locales the tests show them in
   gettext locales
+  # the Debian package: its dependencies found from the binaries, and the check of its desktop entries
+  dpkg-dev desktop-file-utils
 )
 
 sudo_cmd=()

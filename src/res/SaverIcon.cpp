@@ -1,7 +1,8 @@
-// Icon 101, drawn once from shapes: a rounded square of deep water with an orange fish swimming left.
+// Icon 101, drawn once from shapes: a rounded square of deep water with an orange fish swimming left. The
+// same shapes draw the icon at any size for the desktop's icon theme.
 #include "res/SaverIcon.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,8 @@ constexpr int kSize = 32;
 
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
 {
+    // The tail's tip lies a little outside the gradient's span; a channel must not carry into the next.
+    t = std::clamp(t, 0.0f, 1.0f);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const float ca = static_cast<float>((a >> shift) & 0xFF);
@@ -19,10 +22,9 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
     return out;
 }
 
-std::uint32_t PixelAt(int x, int y)
+// The colour at (px, py) in the 32 x 32 design.
+std::uint32_t ColourAt(float px, float py)
 {
-    const float px = static_cast<float>(x) + 0.5f;
-    const float py = static_cast<float>(y) + 0.5f;
     // Rounded square, radius 6.
     const float cx = std::fmax(std::fabs(px - 16.0f) - 10.0f, 0.0f);
     const float cy = std::fmax(std::fabs(py - 16.0f) - 10.0f, 0.0f);
@@ -46,21 +48,50 @@ std::uint32_t PixelAt(int x, int y)
     return colour;
 }
 
-const std::array<std::uint32_t, kSize * kSize>& SaverIconPixels()
+const std::vector<std::uint32_t>& SaverIconPixels()
 {
-    static const auto pixels = [] {
-        std::array<std::uint32_t, kSize * kSize> p{};
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                p[static_cast<std::size_t>(y * kSize + x)] = PixelAt(x, y);
-            }
-        }
-        return p;
-    }();
+    static const std::vector<std::uint32_t> pixels = DrawSaverIcon(kSize, 1);
     return pixels;
 }
 
 } // namespace
+
+std::vector<std::uint32_t> DrawSaverIcon(int size, int samples)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    const float scale = static_cast<float>(kSize) / static_cast<float>(size);
+    const float count = static_cast<float>(samples * samples);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // Alpha-weighted sums, so the water's colour does not darken towards the transparent corners.
+            float sum[4] = {};
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const float px =
+                        (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) * scale;
+                    const float py =
+                        (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) * scale;
+                    const std::uint32_t c = ColourAt(px, py);
+                    const float a = static_cast<float>(c >> 24);
+                    sum[0] += a;
+                    for (int k = 1; k < 4; ++k) {
+                        sum[k] += a * static_cast<float>((c >> (24 - 8 * k)) & 0xFF);
+                    }
+                }
+            }
+            std::uint32_t out = 0;
+            if (sum[0] > 0.0f) {
+                out = static_cast<std::uint32_t>(std::lround(sum[0] / count)) << 24;
+                for (int k = 1; k < 4; ++k) {
+                    out |= static_cast<std::uint32_t>(std::lround(sum[k] / sum[0])) << (24 - 8 * k);
+                }
+            }
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                   static_cast<std::size_t>(x)] = out;
+        }
+    }
+    return pixels;
+}
 
 const IconImage* FindResourceIcon(UINT id)
 {

@@ -4,6 +4,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 struct IconImage {
     int width;
@@ -13,3 +14,7 @@ struct IconImage {
 
 // The icon with resource id `id`; null when there is none.
 const IconImage* FindResourceIcon(UINT id);
+
+// The saver's icon drawn at size x size pixels (0xAARRGGBB, top row first), each pixel the mean of samples x
+// samples points (1: the plain 32 x 32 design's hard edges; more smooth them at larger sizes).
+std::vector<std::uint32_t> DrawSaverIcon(int size, int samples);

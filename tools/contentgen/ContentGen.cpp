@@ -2,8 +2,10 @@
 // fish kinds under data/fish, the interface images under data/ss, the ambient sounds under data/sound,
 // def.cfg and config.cfg, and an example scene archive and fish archive. The output is the same on every run.
 //
-// Usage: aq_contentgen <program folder> [--threads N] [--only TEXT]...
+// Usage: aq_contentgen <program folder> [--threads N] [--only TEXT]... [--icons FOLDER]
 // With --only, just the assets whose name contains one of the texts are made (to check reproducibility).
+// With --icons, the program's icon is also drawn into FOLDER as an icon theme's PNG files
+// (hicolor/<size>x<size>/apps/aquarium.png), for installing beside the desktop entries.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "SceneFiles.h"
 #include "SettingsFiles.h"
 #include "log/TraceLog.h"
+#include "res/SaverIcon.h"
 
 namespace {
 
@@ -84,6 +87,26 @@ void AddInterfaceAssets(AssetQueue& queue, const std::string& root)
               [ss]() { return SaveBmp(ss + "volume1.bmp", MakeLightRayImage(64, 256)); });
     queue.Add("interface", "data/ss/tlo.bmp",
               [ss]() { return SaveBmp(ss + "tlo.bmp", MakeDialogBackgroundImage(600, 600)); });
+}
+
+// The sizes desktops look for in the hicolor theme.
+void AddIconAssets(AssetQueue& queue, const std::string& folder)
+{
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(folder) / name, error);
+        const std::string path = folder + "/" + name + "/aquarium.png";
+        queue.Add("icons", "icons/" + name + "/aquarium.png", [path, size]() {
+            std::vector<std::uint8_t> rgba;
+            for (const std::uint32_t p : DrawSaverIcon(size, 4)) {
+                rgba.insert(rgba.end(),
+                            {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                             static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+            }
+            return WritePng(path, size, size, 4, rgba);
+        });
+    }
 }
 
 void AddSoundAssets(AssetQueue& queue, const std::string& root)
@@ -191,7 +214,8 @@ bool MakeExampleFishArchive(const std::string& root)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <program folder> [--threads N] [--only TEXT]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <program folder> [--threads N] [--only TEXT]... [--icons FOLDER]\n",
+                     argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -202,11 +226,14 @@ int main(int argc, char** argv)
                       ? CPU_COUNT(&cpus)
                       : static_cast<int>(std::thread::hardware_concurrency());
     std::vector<std::string> only;
+    std::string icons;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--threads") == 0) {
             threads = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--only") == 0) {
             only.emplace_back(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--icons") == 0) {
+            icons = argv[i + 1];
         } else {
             std::fprintf(stderr, "aq_contentgen: unknown option %s\n", argv[i]);
             return 2;
@@ -252,6 +279,9 @@ int main(int argc, char** argv)
     });
     AddSoundAssets(queue, root);
     AddInterfaceAssets(queue, root);
+    if (!icons.empty()) {
+        AddIconAssets(queue, icons);
+    }
     if (!only.empty()) {
         queue.Keep(only);
     }
