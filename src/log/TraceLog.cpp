@@ -1,5 +1,5 @@
-// TraceLog: the time-stamped append of one line at a time, the deferred start of each log file and the
-// process-wide log folder.
+// TraceLog: the time-stamped append of one line at a time, the cut-over of a full file, the deferred start of
+// each log file and the process-wide log folder.
 #include "log/TraceLog.h"
 
 #include <algorithm>
@@ -57,6 +57,22 @@ std::string PathIn(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
+// The full file a log cut off is kept under its name with this added.
+constexpr const char* kCutOffSuffix = ".old";
+
+// Creates or empties the file and writes the start line with the given time. The file stays open (at its
+// end) for the caller to close; null when it cannot be made.
+std::FILE* StartFile(const std::string& path, std::chrono::system_clock::time_point time)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return nullptr;
+    }
+    const UtcTime t = ToUtc(time);
+    std::fprintf(file, "Start %d-%d-%d %d:%d:%d \n\n", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return file;
+}
+
 } // namespace
 
 TraceLog::TraceLog(const char* name) : name_(name ? name : ""), created_(Now())
@@ -89,13 +105,11 @@ void TraceLog::Start()
     // its current directory.
     std::error_code ec;
     startedPath_ = startedIn_.empty() ? std::filesystem::current_path(ec).string() : startedIn_;
-    std::FILE* file = std::fopen(Path().c_str(), "wb");
-    if (!file) {
-        return;
+    // A run's logs hold that run only: the earlier part an earlier run cut off goes as well.
+    std::remove((Path() + kCutOffSuffix).c_str());
+    if (std::FILE* file = StartFile(Path(), created_)) {
+        std::fclose(file);
     }
-    const UtcTime t = ToUtc(created_);
-    std::fprintf(file, "Start %d-%d-%d %d:%d:%d \n\n", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    std::fclose(file);
 }
 
 void TraceLog::Append(const char* text)
@@ -118,9 +132,25 @@ void TraceLog::Append(const char* text)
     if (!file) {
         return;
     }
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        std::fwrite(line, 1, static_cast<std::size_t>(length), file);
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        std::fclose(file);
+        return;
     }
+    const long size = std::ftell(file);
+    if (size >= 0 && size + length > kMaxFileBytes) {
+        // The file is full: it is kept as <name>.old (replacing an earlier one) and the line starts a fresh
+        // file, stamped like the first with the date, which the lines' time stamps lack.
+        std::fclose(file);
+        const std::string path = Path();
+        if (std::rename(path.c_str(), (path + kCutOffSuffix).c_str()) != 0) {
+            return;
+        }
+        file = StartFile(path, Now());
+        if (!file) {
+            return;
+        }
+    }
+    std::fwrite(line, 1, static_cast<std::size_t>(length), file);
     std::fclose(file);
 }
 

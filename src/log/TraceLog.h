@@ -1,5 +1,7 @@
 // TraceLog: a plain-text trace log file, and the five process-wide logs of the program. Every line is
 // appended by its own open-append-close, stamped with the UTC time; a line that cannot be written is dropped.
+// A file never grows past kMaxFileBytes: the line that would take it past is written to a fresh file, and the
+// full one is kept beside it as <name>.old, so a log holds its newest lines within twice the bound.
 #pragma once
 
 #include <array>
@@ -10,12 +12,17 @@ class TraceLog {
 public:
     // A whole line, time stamp and line feed included, is at most this long; longer texts are cut.
     static constexpr int kMaxLine = 255;
+    // The bound of one file. The saver logs about 10 MB an hour (a line a frame) and the settings dialog
+    // about 25 MB (a line for each message it handles): 4 MB keeps the last ten to twenty-five minutes in
+    // the file and as much again in the .old one, and the five logs stay within 40 MB.
+    static constexpr long kMaxFileBytes = 4L << 20;
 
     // `name` is the bare file name. The log starts its file (creates or empties it and writes the
     // "Start <date> <time>" line, stamped with the time of this construction) in the log folder: at once when
     // SetLogFolder has already been called, otherwise when SetLogFolder is first called or at the log's first
     // line, whichever comes first. So the process-wide logs, constructed before main, never write into a
     // folder that the program did not choose, yet every run empties each log it uses.
+    // Starting a file also removes the <name>.old of an earlier run.
     explicit TraceLog(const char* name);
     ~TraceLog();
     TraceLog(const TraceLog&) = delete;

@@ -79,6 +79,36 @@ TEST_F(TraceLogTest, LinesOfADeletedLogAreDroppedAndTheFileStaysAway)
     nowhere.Printf("lost too"); // no error anywhere
 }
 
+// A file is filled up to its bound; the line that would pass it starts a fresh file (stamped with the date
+// again), and the full file is kept as <name>.old, replacing the one kept before.
+TEST_F(TraceLogTest, AFullFileIsKeptAsOldAndTheNextLineStartsAFreshOne)
+{
+    const auto path = folder_ / "test.tra";
+    const auto old = folder_ / "test.tra.old";
+    std::ofstream(old) << "the part an earlier run cut off";
+    TraceLog log("test.tra");
+    EXPECT_FALSE(std::filesystem::exists(old)) << "a start keeps only its own run";
+
+    const std::string fits = "9:5:3 fits\n";
+    const auto bound = static_cast<std::uintmax_t>(TraceLog::kMaxFileBytes);
+    std::filesystem::resize_file(path, bound - fits.size());
+    log.Printf("fits");
+    EXPECT_EQ(std::filesystem::file_size(path), bound);
+    EXPECT_FALSE(std::filesystem::exists(old));
+
+    log.Printf("cut over");
+    EXPECT_EQ(Read(path), kStart + "9:5:3 cut over\n");
+    const std::string kept = Read(old);
+    ASSERT_EQ(kept.size(), bound);
+    EXPECT_EQ(kept.substr(0, kStart.size()), kStart);
+    EXPECT_EQ(kept.substr(kept.size() - fits.size()), fits);
+
+    std::filesystem::resize_file(path, bound);
+    log.Printf("again");
+    EXPECT_EQ(Read(path), kStart + "9:5:3 again\n");
+    EXPECT_EQ(Read(old).substr(0, kStart.size() + 15), kStart + "9:5:3 cut over\n");
+}
+
 TEST_F(TraceLogTest, AWholeLineIsAtMost255Characters)
 {
     TraceLog log("test.tra");
