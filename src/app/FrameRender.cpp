@@ -87,7 +87,7 @@ HRESULT AquariumApp::DrawFrame()
     const int layerCount = scene_ != nullptr ? scene_->LayerCount() : 0;
     const bool maskBack = layerCount >= 1;
     const bool maskMiddle = layerCount >= 2;
-    const bool maskFront = config_.bubbleMode != 1;
+    const bool maskFront = ShownBubbleMode() != 1;
     const int maskLayout = 1 + (maskBack ? 1 : 0) + (maskMiddle ? 2 : 0) + (maskFront ? 4 : 0);
     int& held = CoverMaskHeld();
     const bool buildMask = coverMask_ && scene_ != nullptr && held >= 0 && held != maskLayout;

@@ -17,7 +17,7 @@
 
 std::string ContentPath(const std::string& relative)
 {
-    return std::string(AQ_PROGRAM_DIR) + "/" + relative;
+    return std::string(AQ_CONTENT_DIR) + "/" + relative;
 }
 
 Picture ReadPicture(const std::string& path)

@@ -1,4 +1,5 @@
-// Helpers of the content tests: paths into the generated program folder, images and sounds read back.
+// Helpers of the content tests: paths into the generator's own output folder (which the program never writes
+// into, unlike the program folder it is copied to), images and sounds read back.
 #pragma once
 
 #include "datafile/DataFilePath.h"
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// Path of a file of the generated program folder ("data/ss/bubble.tga" ...).
+// Path of a file of the generated content ("data/ss/bubble.tga" ...).
 std::string ContentPath(const std::string& relative);
 
 struct Picture {

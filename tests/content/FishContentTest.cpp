@@ -147,7 +147,7 @@ protected:
     {
         // Through the file layer, which keeps its own idea of the current directory.
         previous_ = std::filesystem::current_path();
-        SetCurrentDirectory(AQ_PROGRAM_DIR);
+        SetCurrentDirectory(AQ_CONTENT_DIR);
         load_ = new FishLoad;
         load_->Load(ConfiguredFishKinds());
     }

@@ -26,7 +26,7 @@ void CaptureMessage(const char* text, const char* caption)
 
 ProgramFolder::ProgramFolder(LoadedContent& content) : previous_(std::filesystem::current_path().string())
 {
-    std::filesystem::current_path(AQ_PROGRAM_DIR);
+    std::filesystem::current_path(AQ_CONTENT_DIR);
     g_globals.textureSet = &content.textures;
     g_globals.materials = &content.library;
     UseFileLayerForDataFiles();
@@ -81,7 +81,7 @@ const Picture& LoadedContent::ImageOf(int id)
     auto found = images.find(id);
     if (found == images.end()) {
         // Content paths join folders with "\"; the generated names match exactly otherwise.
-        std::string path = std::string(AQ_PROGRAM_DIR) + "/" + textures.PathOf(id);
+        std::string path = std::string(AQ_CONTENT_DIR) + "/" + textures.PathOf(id);
         std::replace(path.begin(), path.end(), '\\', '/');
         found = images.emplace(id, ReadPicture(path)).first;
     }

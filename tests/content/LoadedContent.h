@@ -1,4 +1,4 @@
-// Loads the configured scenes of the generated program folder with the program's loaders, on the current
+// Loads the configured scenes of the generated content with the program's loaders, on the current
 // device (none: textures are registered but not created). Messages of the loaders and failed opens of data
 // files are collected.
 #pragma once
@@ -30,7 +30,7 @@ struct LoadedContent {
     int AlphaAt(const ScenePlane& plane, float x, float y);
 };
 
-// Runs `body` with the program folder as the current directory and the content's globals set.
+// Runs `body` with the generated content as the current directory and the content's globals set.
 class ProgramFolder {
 public:
     explicit ProgramFolder(LoadedContent& content);

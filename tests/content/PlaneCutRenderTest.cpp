@@ -63,7 +63,7 @@ TEST_P(PlaneCutRenderTest, CutMeshesDrawTheSameFrameAsWholePlanes)
     for (const SceneDesign& design : designs) {
         SCOPED_TRACE(design.name);
         PreviewOptions options;
-        options.programFolder = AQ_PROGRAM_DIR;
+        options.programFolder = AQ_CONTENT_DIR;
         options.scene = design.name;
         options.width = GetParam().width;
         options.height = GetParam().height;
