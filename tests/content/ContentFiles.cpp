@@ -1,10 +1,15 @@
 #include "ContentFiles.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "datafile/DataTextFile.h"
+#include "log/TraceLog.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -14,6 +19,34 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+
+namespace {
+
+// The loaders trace into the current directory unless told otherwise, and the content tests make the
+// generator's folder current, which must hold exactly what the generator made: their traces go to a folder of
+// the test process's own.
+class TraceFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder_);
+        SetLogFolder(folder_.string());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    const std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("aq_content_traces_" + std::to_string(::getpid()));
+};
+
+[[maybe_unused]] ::testing::Environment* const g_traceFolder =
+    ::testing::AddGlobalTestEnvironment(new TraceFolder);
+
+} // namespace
 
 std::string ContentPath(const std::string& relative)
 {

@@ -51,6 +51,7 @@ struct FishLoad {
             std::filesystem::temp_directory_path() / ("aq_fish_logs_" + std::to_string(::getpid()));
         std::filesystem::remove_all(logs);
         std::filesystem::create_directories(logs);
+        const std::string previousLogs = LogFolder();
         SetLogFolder(logs.string());
         g_globals.textureSet = &textures;
         g_globals.materials = &library;
@@ -74,7 +75,7 @@ struct FishLoad {
                 failedOpens.push_back(line);
             }
         }
-        SetLogFolder("");
+        SetLogFolder(previousLogs);
         std::filesystem::remove_all(logs);
     }
 

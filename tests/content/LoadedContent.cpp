@@ -46,6 +46,7 @@ void LoadedContent::LoadScenes()
         std::filesystem::temp_directory_path() / ("aq_content_logs_" + std::to_string(::getpid()));
     std::filesystem::remove_all(logs);
     std::filesystem::create_directories(logs);
+    const std::string previousLogs = LogFolder();
     SetLogFolder(logs.string());
     {
         ProgramFolder here(*this);
@@ -72,7 +73,7 @@ void LoadedContent::LoadScenes()
             failedOpens.push_back(line);
         }
     }
-    SetLogFolder("");
+    SetLogFolder(previousLogs);
     std::filesystem::remove_all(logs);
 }
 
