@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +49,34 @@ Snapshot Take(const fs::path& root)
             static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
     }
     return result;
+}
+
+// LSAN_OPTIONS with its suppressions file copied into `folder`, which any user can read, or nothing when the
+// options name no such file. The checkout that holds the file may be closed to other users.
+std::optional<std::string> OptionsWithReadableSuppressions(const fs::path& folder)
+{
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (options == nullptr) {
+        return std::nullopt;
+    }
+    constexpr std::string_view kSuppressions = "suppressions=";
+    std::string result;
+    bool copied = false;
+    std::istringstream items(options);
+    for (std::string item; std::getline(items, item, ':');) {
+        if (item.starts_with(kSuppressions)) {
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+            const fs::path copy = folder / "lsan.supp";
+            fs::copy_file(item.substr(kSuppressions.size()), copy, fs::copy_options::overwrite_existing);
+            fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+            item = std::string(kSuppressions) + copy.string();
+            copied = true;
+        }
+        result += (result.empty() ? "" : ":") + item;
+    }
+    return copied ? std::optional(result) : std::nullopt;
 }
 
 void SetWritable(const fs::path& root, bool writable)
@@ -109,11 +140,15 @@ protected:
             return false;
         }
         prefixArgv = drop;
+        if (const std::optional<std::string> options = OptionsWithReadableSuppressions(shared_.Path())) {
+            prefixArgv.insert(prefixArgv.end(), {"/usr/bin/env", "LSAN_OPTIONS=" + *options});
+        }
         return true;
     }
 
     aq_test::TempFolder prefix_;
     aq_test::TempFolder home_;
+    aq_test::TempFolder shared_; // what the other user must read besides the install
     bool readOnly_ = false;
 };
 
