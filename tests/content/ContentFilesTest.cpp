@@ -1,5 +1,6 @@
 // The generated files that need no graphics device: caustic frames, ambient sounds, settings files, the
 // example archive, and the reproducibility of the generator.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -467,6 +468,43 @@ TEST_F(ContentFilesTest, GeneratorMakesTheSameBytesAgain)
         ++compared;
     }
     EXPECT_GT(compared, 15);
+    std::filesystem::remove_all(scratch);
+}
+
+// Options are never taken for the output folder: --help shows the usage, anything else unknown is refused,
+// and nothing is made in the working folder either way.
+TEST(ContentGeneratorOptionsTest, HelpShowsTheUsageAndOtherOptionsAreRefused)
+{
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("aq_contentgen_options_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    const struct {
+        const char* arguments;
+        int status;
+    } cases[] = {
+        {"--help", 0},          {"-h", 0},         {"out --help", 0},    {"", 2},
+        {"--output out", 2},    {"-x", 2},         {"out --threads", 2}, {"out --threads none", 2},
+        {"out --threads 0", 2}, {"out --only", 2}, {"out other", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = "cd \"" + scratch.string() + "\" && \"" + AQ_CONTENTGEN + "\" " +
+                                    c.arguments + " > usage.txt 2> errors.txt";
+        const int result = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), c.status);
+        const std::vector<std::uint8_t> bytes =
+            ReadBytes((scratch / (c.status == 0 ? "usage.txt" : "errors.txt")).string());
+        const std::string shown(bytes.begin(), bytes.end());
+        EXPECT_NE(shown.find(c.status == 0 ? "usage: " : "aq_contentgen"), std::string::npos) << shown;
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+            made.push_back(entry.path().filename().string());
+        }
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, (std::vector<std::string>{"errors.txt", "usage.txt"}));
+    }
     std::filesystem::remove_all(scratch);
 }
 

@@ -3,6 +3,7 @@
 // def.cfg and config.cfg, and an example scene archive and fish archive. The output is the same on every run.
 //
 // Usage: aq_contentgen <program folder> [--threads N] [--only TEXT]... [--icons FOLDER]
+// (--help or -h: the usage line)
 // With --only, just the assets whose name contains one of the texts are made (to check reproducibility).
 // With --icons, the program's icon is also drawn into FOLDER as an icon theme's PNG files
 // (hicolor/<size>x<size>/apps/aquarium.png), for installing beside the desktop entries.
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -213,12 +215,9 @@ bool MakeExampleFishArchive(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <program folder> [--threads N] [--only TEXT]... [--icons FOLDER]\n",
-                     argv[0]);
-        return 2;
-    }
-    const std::string root = argv[1];
+    constexpr const char* kUsage =
+        "usage: %s <program folder> [--threads N] [--only TEXT]... [--icons FOLDER]\n";
+    std::string root;
     // As many threads as processors this process may run on (a build limited to two cores gets two).
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -227,17 +226,50 @@ int main(int argc, char** argv)
                       : static_cast<int>(std::thread::hardware_concurrency());
     std::vector<std::string> only;
     std::string icons;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--threads") == 0) {
-            threads = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--only") == 0) {
-            only.emplace_back(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--icons") == 0) {
-            icons = argv[i + 1];
-        } else {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf(kUsage, argv[0]);
+            return 0;
+        }
+        if (argument == "--threads" || argument == "--only" || argument == "--icons") {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "aq_contentgen: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (argument == "--only") {
+                only.emplace_back(value);
+                continue;
+            }
+            if (argument == "--icons") {
+                icons = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 1 || n > 1024) {
+                std::fprintf(stderr, "aq_contentgen: --threads takes a number from 1 to 1024, not %s\n",
+                             value);
+                return 2;
+            }
+            threads = static_cast<int>(n);
+            continue;
+        }
+        if (argument.starts_with('-')) {
             std::fprintf(stderr, "aq_contentgen: unknown option %s\n", argv[i]);
+            std::fprintf(stderr, kUsage, argv[0]);
             return 2;
         }
+        if (!root.empty()) {
+            std::fprintf(stderr, "aq_contentgen: one program folder only, not also %s\n", argv[i]);
+            return 2;
+        }
+        root = argument;
+    }
+    if (root.empty()) {
+        std::fprintf(stderr, kUsage, argv[0]);
+        return 2;
     }
     // The data file writer traces what it writes; the generator keeps no trace files.
     SetLogsEnabled(false);
