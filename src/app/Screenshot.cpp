@@ -12,6 +12,7 @@
 #include "common/Random.h"
 #include "config/Settings.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
 
 namespace {
@@ -156,7 +157,8 @@ int RunScreenshot(const ScreenshotOptions& options)
         device->Release();
     }
     SetMonotonicClockForTesting(nullptr);
-    if (result == 0) {
+    // A picture sent to a pipe or a device (/dev/stdout) is the whole output: the path would end up in it.
+    if (result == 0 && FileExists(options.output.c_str())) {
         std::printf("%s\n", options.output.c_str());
     }
     return result;

@@ -114,12 +114,21 @@ TEST_F(ScreenshotTest, AFailedWriteExitsWithOneAndKeepsThePreviousFile)
         files += entry.is_regular_file();
     }
     EXPECT_EQ(files, 1) << "a temporary file stayed behind";
+}
 
-    // A device is written in place, every write checked.
-    const aq_test::ChildResult device = Shoot("/dev/full", {}, true);
-    EXPECT_EQ(device.status, 1);
-    EXPECT_NE(device.errors.find("cannot write /dev/full: No space left on device"), std::string::npos)
-        << device.errors;
+// A device or a pipe gets the picture in place, every write checked; standard output then holds only it.
+TEST_F(ScreenshotTest, DevicesAndPipesAreWrittenInPlace)
+{
+    const fs::path file = home_.Path() / "file.png";
+    ASSERT_EQ(Shoot(file).status, 0);
+    const aq_test::ChildResult piped = Shoot("/dev/stdout");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.output == ReadBytes(file)) << "standard output is not the picture alone";
+
+    const aq_test::ChildResult full = Shoot("/dev/full", {}, true);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.errors.find("cannot write /dev/full: No space left on device"), std::string::npos)
+        << full.errors;
     EXPECT_EQ(Shoot("/dev/null").status, 0);
 }
 
