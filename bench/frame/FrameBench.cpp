@@ -140,8 +140,10 @@ template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, u
 struct Levers {
     const char* name;
     bool coverMask;
+    bool planeCache;
 };
-constexpr Levers kLevers[] = {{"none", false}, {"mask", true}};
+constexpr Levers kLevers[] = {
+    {"none", false, false}, {"mask", true, false}, {"resample", false, true}, {"both", true, true}};
 
 // The application's frames of one scene at one size for every set of levers, the sets taking turns frame
 // by frame so that a busy machine slows them alike. False when the content cannot be loaded.
@@ -181,6 +183,7 @@ bool MeasureApp(const std::string& programFolder, const std::string& scene, unsi
                 app.AdvanceFrame();
                 for (std::size_t l = 0; l < std::size(kLevers); ++l) {
                     app.SetCoverMask(kLevers[l].coverMask);
+                    app.SetPlaneCache(kLevers[l].planeCache);
                     FinishRendering(device);
                     const Stopwatch watch;
                     app.DrawFrame();

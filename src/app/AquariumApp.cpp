@@ -282,8 +282,13 @@ void AquariumApp::ReleaseScreenFont(TextureSet& set)
 
 HRESULT AquariumApp::RestoreDeviceResources()
 {
-    // A new back buffer, or new content: every screen's mask is made again.
+    // A new back buffer, or new content: every screen's mask and resampled planes are made again (the old
+    // pictures go when their own device makes new ones or releases its resources).
     coverMasks_.fill(0);
+    planeCacheTried_.fill(false);
+    for (PlaneCache& cache : planeCaches_) {
+        cache.built = false;
+    }
     if (CurrentDevice() != nullptr) {
         g_globals.device = CurrentDevice();
     }
@@ -403,6 +408,10 @@ void AquariumApp::ReadPlaylist()
 HRESULT AquariumApp::ReleaseDeviceResources()
 {
     if (currentSet_ != nullptr) {
+        planeCaches_[CurrentSetIndex()].Release();
+        if (scene_ != nullptr) {
+            scene_->UsePlaneCache(nullptr);
+        }
         ReleaseScreenFont(*currentSet_);
         currentSet_->ReleaseTextures();
     }

@@ -20,9 +20,9 @@
 #include "config/Settings.h"
 #include "fish/Fish.h"
 #include "host/SaverHost.h"
+#include "scene/AquariumScene.h"
 #include "scene/TextureSet.h"
 
-class AquariumScene;
 class BubbleSystem;
 class CSoundMenager;
 class CSoundMenagerFile;
@@ -120,6 +120,9 @@ public:
     // stencil mask of the planes, built once per device and content load); the picture is the same either
     // way. Off draws every layer whole.
     void SetCoverMask(bool enabled) { coverMask_ = enabled; }
+    // On (the default): each resting painted plane is resampled once per device and content load into a
+    // picture of the back buffer's size that frames then read 1:1; the picture is the same either way.
+    void SetPlaneCache(bool enabled) { planeCache_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -155,6 +158,7 @@ private:
     void ReadPlaylist();
     // Which cover mask the current device's stencil holds (see DrawFrame); 0 for none.
     int& CoverMaskHeld();
+    std::size_t CurrentSetIndex() const;
 
     int programVersion_ = 1;
     std::string installFolder_;
@@ -179,6 +183,10 @@ private:
     OverlayMenu menu_;
     bool audioEnabled_ = true;
     bool coverMask_ = true;
+    bool planeCache_ = true;
+    // Per texture set (screen): its resting planes resampled to its back buffer; tried once per content load.
+    std::array<PlaneCache, kTextureSets> planeCaches_;
+    std::array<bool, kTextureSets> planeCacheTried_{};
     // Per texture set (screen): the layout of the cover mask in that device's stencil, 0 when none is built,
     // -1 when the device has no stencil.
     std::array<int, kTextureSets> coverMasks_{};

@@ -45,10 +45,15 @@ void SetIdentityWorld(IDirect3DDevice9* device)
 
 } // namespace
 
-int& AquariumApp::CoverMaskHeld()
+std::size_t AquariumApp::CurrentSetIndex() const
 {
     const auto index = static_cast<std::size_t>(currentSet_ - textureSets_.data());
-    return coverMasks_[std::min(index, coverMasks_.size() - 1)];
+    return std::min(index, textureSets_.size() - 1);
+}
+
+int& AquariumApp::CoverMaskHeld()
+{
+    return coverMasks_[CurrentSetIndex()];
 }
 
 void AquariumApp::DrawWater()
@@ -91,8 +96,7 @@ HRESULT AquariumApp::DrawFrame()
     const int maskLayout = 1 + (maskBack ? 1 : 0) + (maskMiddle ? 2 : 0) + (maskFront ? 4 : 0);
     int& held = CoverMaskHeld();
     const bool buildMask = coverMask_ && scene_ != nullptr && held >= 0 && held != maskLayout;
-    if (buildMask &&
-        FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0))) {
+    if (buildMask && FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0))) {
         held = -1;
     }
     if (!buildMask || held < 0) {
@@ -137,6 +141,21 @@ HRESULT AquariumApp::DrawFrame()
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    if (scene_ != nullptr) {
+        const std::size_t set = CurrentSetIndex();
+        PlaneCache& cache = planeCaches_[set];
+        IDirect3DSurface9* target = nullptr;
+        D3DSURFACE_DESC desc{};
+        if (planeCache_ && !cache.built && !planeCacheTried_[set] &&
+            SUCCEEDED(device->GetRenderTarget(0, &target))) {
+            planeCacheTried_[set] = true;
+            if (SUCCEEDED(target->GetDesc(&desc))) {
+                scene_->BuildPlaneCache(cache, desc.Width, desc.Height);
+            }
+            target->Release();
+        }
+        scene_->UsePlaneCache(planeCache_ ? &cache : nullptr);
+    }
     if (masked && held != maskLayout) {
         scene_->DrawCoverMask(maskBack, maskMiddle, maskFront);
         held = maskLayout;

@@ -182,3 +182,9 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // How many frames the devices of this process have presented so far (Present calls that succeeded), for
 // tests that check the frame pace from outside the frame loop.
 unsigned long long PresentedFrameCount();
+
+// Copies the device's back buffer, as drawn so far, into level 0 of `texture` (a texture of this device of
+// the back buffer's size in D3DFMT_A8R8G8B8, made with one level), pixel for pixel and top row first as the
+// texture's rows are, alpha included. So a picture the device drew can be read again 1:1 with point
+// sampling. D3DERR_INVALIDCALL for a device or texture of another kind or size.
+HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture);

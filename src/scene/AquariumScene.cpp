@@ -246,11 +246,124 @@ void AquariumScene::SetPlaneStates(IDirect3DDevice9* device)
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2);
 }
 
+void PlaneCache::Release()
+{
+    for (IDirect3DTexture9*& texture : textures) {
+        if (texture != nullptr) {
+            texture->Release();
+            texture = nullptr;
+        }
+    }
+    for (std::vector<PlaneVertex>& v : vertices) {
+        v.clear();
+        v.shrink_to_fit();
+    }
+    built = false;
+}
+
+bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    cache.Release();
+    if (!device || !textures) {
+        return false;
+    }
+    SetPlaneStates(device);
+    // The painting alone, unlit (the light colour changes every few frames), over nothing. Stage 1 stays
+    // as the frame has it, with a texture factor of 1 that keeps stage 0's texel whole: a shader of another
+    // shape could take another sampling path of the driver and round some texels the other way.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    textures->Bind(1, 0);
+    bool copied = true;
+    for (int list = 0; list < kPlaneLists && copied; ++list) {
+        const auto& planes = planeLists[static_cast<std::size_t>(list)];
+        for (std::size_t i = 0; i < planes.size() && copied; ++i) {
+            const ScenePlane& plane = planes[i];
+            const std::size_t slot = static_cast<std::size_t>(list * kPlanesPerList) + i;
+            if (plane.animated || plane.vertexCount <= 0 || plane.triangleCount <= 0 ||
+                slot >= cache.textures.size()) {
+                continue;
+            }
+            IDirect3DTexture9* texture = nullptr;
+            if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                             nullptr))) {
+                copied = false;
+                break;
+            }
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            textures->Bind(0, plane.textureId);
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                           static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                           D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
+            cache.textures[slot] = texture;
+            copied = SUCCEEDED(CopyBackBufferToTexture(device, texture));
+            // The orthographic projection maps x -400 .. 400 and y 298 .. -298 onto the back buffer.
+            std::vector<PlaneVertex>& screen = cache.vertices[slot];
+            screen = plane.vertices;
+            for (PlaneVertex& v : screen) {
+                v.u0 = v.x / 800.0f + 0.5f;
+                v.v0 = 0.5f - v.y / 596.0f;
+            }
+        }
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    RestorePerspective(device);
+    if (!copied) {
+        cache.Release();
+        return false;
+    }
+    cache.built = true;
+    return true;
+}
+
+bool AquariumScene::DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const
+{
+    if (cache_ == nullptr || plane.animated || slot >= PlaneCache::kSlots) {
+        return false;
+    }
+    const auto at = static_cast<std::size_t>(slot);
+    IDirect3DTexture9* texture = cache_->textures[at];
+    if (texture == nullptr || cache_->vertices[at].size() != plane.vertices.size()) {
+        return false;
+    }
+    // A resting plane's vertices are white, but whatever UpdatePlanes gave them is what is drawn.
+    std::vector<PlaneVertex>& screen = cache_->vertices[at];
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        screen[i].colour = plane.vertices[i].colour;
+    }
+    constexpr D3DSAMPLERSTATETYPE kFilters[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER};
+    DWORD filters[3] = {};
+    for (int f = 0; f < 3; ++f) {
+        device->GetSamplerState(0, kFilters[f], &filters[f]);
+    }
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                   static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                   D3DFMT_INDEX16, screen.data(), sizeof(PlaneVertex));
+    for (int f = 0; f < 3; ++f) {
+        device->SetSamplerState(0, kFilters[f], filters[f]);
+    }
+    return true;
+}
+
 void AquariumScene::DrawList(IDirect3DDevice9* device, int list, bool restingOnly) const
 {
     TextureSet* textures = g_globals.textureSet;
-    for (const ScenePlane& plane : planeLists[static_cast<std::size_t>(list)]) {
+    const auto& planes = planeLists[static_cast<std::size_t>(list)];
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        const ScenePlane& plane = planes[i];
         if (plane.vertexCount <= 0 || plane.triangleCount <= 0 || (restingOnly && plane.animated)) {
+            continue;
+        }
+        if (DrawCached(device, plane, list * kPlanesPerList + static_cast<int>(i))) {
             continue;
         }
         if (textures) {

@@ -54,6 +54,19 @@ struct ScenePlane {
     std::vector<std::uint16_t> indices;
 };
 
+// One screen's resting planes resampled to its back buffer: each plane's picture as the device samples it
+// at every pixel, so that drawing the plane reads one texel per pixel instead of filtering its painting.
+// Owned by the application per screen; the textures belong to that screen's device.
+struct PlaneCache {
+    static constexpr int kSlots = 3 * 15;
+    std::array<IDirect3DTexture9*, kSlots> textures{};
+    std::array<std::vector<PlaneVertex>, kSlots> vertices; // texture pair 0 at the vertex's screen point
+    bool built = false;
+
+    // Releases the textures and forgets the build.
+    void Release();
+};
+
 // The swim limits at a depth.
 struct DepthBounds {
     float xMin, xMax, yMin, yMax;
@@ -83,6 +96,14 @@ public:
     // above with a stencil test, and the picture stays the same. Restores the projection and depth test as
     // DrawPlanes does.
     void DrawCoverMask(bool back, bool middle, bool front);
+    // Fills `cache` for the current device: every resting plane drawn alone into the back buffer with the
+    // frame's own sampler states and copied into a texture of the back buffer's size (the back buffer is
+    // cleared to black afterwards). Call inside the frame's scene, after the sampler states are set. False,
+    // with the cache left empty, when the device cannot copy its back buffer.
+    bool BuildPlaneCache(PlaneCache& cache, UINT width, UINT height);
+    // The cache DrawPlanes and DrawCoverMask read resting planes from; null (the default) draws every
+    // plane from its painting.
+    void UsePlaneCache(PlaneCache* cache) { cache_ = cache != nullptr && cache->built ? cache : nullptr; }
 
     // The layer slot a depth lies in: layerCount - i - 1 for the first layer i deeper than z, -1 when none.
     int LayerForDepth(float z) const;
@@ -113,6 +134,9 @@ public:
 private:
     static void SetPlaneStates(IDirect3DDevice9* device);
     void DrawList(IDirect3DDevice9* device, int list, bool restingOnly = false) const;
+    // Draws one plane from its cached picture; false when the cache has none for it.
+    bool DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const;
+    PlaneCache* cache_ = nullptr;
     static void RestorePerspective(IDirect3DDevice9* device);
 };
 

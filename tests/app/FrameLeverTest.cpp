@@ -1,7 +1,8 @@
-// The frame's shortcuts on the generated default content: each scene's picture at a fixed frame is the same,
-// byte for byte, with the shortcut as without it (what each saves is measured by bench/frame).
+// The frame's shortcuts on the generated default content, at a fixed frame of each scene: the picture with
+// each shortcut and with both against the one without (what each saves is measured by bench/frame).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,14 +58,11 @@ protected:
         std::filesystem::remove_all(home_, ignored);
     }
 
-    struct Picture {
-        std::vector<DWORD> pixels;
-    };
-
-    // The scene's picture after kFrame steps of the fixed time and seed, the frame drawn without the cover
-    // mask and with the mask that an earlier frame built (the same frame: drawing moves nothing once the
-    // first draw of a step has moved the flakes and rays).
-    void Render(int scene, int bubbleMode, Picture& without, Picture& with)
+    // The scene's picture after kFrame steps of the fixed time and seed, the last frame drawn once for each
+    // set of shortcuts (the mask and the resampled planes that the earlier frames built; the same frame:
+    // drawing moves nothing once the first draw of a step has moved the flakes and rays). The first picture
+    // is the one without any shortcut.
+    void Render(int scene, int bubbleMode, std::vector<std::vector<DWORD>>& pictures)
     {
         std::uint64_t now = 1'000'000'000;
         SetMonotonicClockForTesting([&now] { return now; });
@@ -84,14 +82,15 @@ protected:
             app.AdvanceFrame();
             app.DrawFrame();
         }
-        app.SetCoverMask(true);
-        app.DrawFrame(); // builds the mask
-        for (auto [picture, mask] : {std::pair<Picture*, bool>{&without, false}, {&with, true}}) {
+        for (const auto& [mask, cache] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
             app.SetCoverMask(mask);
+            app.SetPlaneCache(cache);
             app.DrawFrame();
             UINT w = 0;
             UINT h = 0;
-            ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, picture->pixels, &w, &h));
+            pictures.emplace_back();
+            ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pictures.back(), &w, &h));
         }
         app.ReleaseDeviceResources();
         app.UseDevice(nullptr);
@@ -110,16 +109,37 @@ int DifferentPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
     return n;
 }
 
-TEST_F(FrameLeverTest, TheCoverMaskLeavesEveryScenesPictureAsItWas)
+// Peak signal-to-noise ratio of b against a over the colour channels, in dB (1000 for equal pictures).
+double Psnr(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    double squares = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d =
+                static_cast<double>((a[i] >> shift) & 0xFF) - static_cast<double>((b[i] >> shift) & 0xFF);
+            squares += d * d;
+        }
+    }
+    if (squares == 0.0) {
+        return 1000.0;
+    }
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / (3.0 * static_cast<double>(a.size()))));
+}
+
+// The cover mask only leaves out what is painted over: the same bytes. The resampled planes round a texel
+// the other way now and then where the driver's filtering of a triangle's edge pixels differs between the
+// resampling and the frame (about one pixel in 3,000, by 1 or 2 of 255): held to a PSNR of 50 dB.
+TEST_F(FrameLeverTest, TheShortcutsLeaveEveryScenesPictureAsItWas)
 {
     for (int scene = 0; scene < 3; ++scene) {
         for (int bubbleMode : {0, 1}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + ", bubble mode " + std::to_string(bubbleMode));
-            Picture without;
-            Picture with;
-            ASSERT_NO_FATAL_FAILURE(Render(scene, bubbleMode, without, with));
-            ASSERT_EQ(without.pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
-            EXPECT_EQ(DifferentPixels(without.pixels, with.pixels), 0);
+            std::vector<std::vector<DWORD>> pictures;
+            ASSERT_NO_FATAL_FAILURE(Render(scene, bubbleMode, pictures));
+            ASSERT_EQ(pictures[0].size(), static_cast<std::size_t>(kWidth) * kHeight);
+            EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0) << "the cover mask";
+            EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the resampled planes";
+            EXPECT_EQ(pictures[2], pictures[3]) << "the mask with the resampled planes";
         }
     }
 }

@@ -1648,6 +1648,40 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
 
 // ---- read-back ----
 
+HRESULT GlDevice::CopyTargetTo(GlTexture& texture)
+{
+    D3DSURFACE_DESC desc{};
+    if (texture.GetLevelCount() != 1 || FAILED(texture.GetLevelDesc(0, &desc)) ||
+        desc.Format != D3DFMT_A8R8G8B8 || desc.Width != parameters_.BackBufferWidth ||
+        desc.Height != parameters_.BackBufferHeight || texture.GlName() == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (lossState_ != LossState::None || !MakeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    GLuint copy = 0;
+    glGenFramebuffers(1, &copy);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.GlName(), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->Framebuffer());
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // GL's rows run bottom up, a texture's rows top down: the copy turns them over, texel for pixel.
+    const auto w = static_cast<GLint>(desc.Width);
+    const auto h = static_cast<GLint>(desc.Height);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, context_->Framebuffer());
+    glDeleteFramebuffers(1, &copy);
+    // The colour mask and the rest of the pipeline are set again before the next draw.
+    pipelineDirty_ = true;
+    applied_.valid = false;
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
 HRESULT GlDevice::BeginFragmentCount()
 {
     if (fragmentCounting_) {

@@ -54,6 +54,8 @@ public:
     // Fragment-shader invocation counting (see BeginFragmentCount in HeadlessDevice.h).
     HRESULT BeginFragmentCount();
     HRESULT EndFragmentCount(unsigned long long* invocations);
+    // See CopyBackBufferToTexture in D3D9.h.
+    HRESULT CopyTargetTo(GlTexture& texture);
     // The display mode reported by GetDisplayMode (changed by full-screen Reset).
     void SetDisplayMode(const D3DDISPLAYMODE& mode) { displayMode_ = mode; }
 

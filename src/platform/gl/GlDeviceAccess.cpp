@@ -1,7 +1,8 @@
-// The layer's own calls on a device that Direct3D has no name for: read-back, forced loss, finishing and
-// fragment counts.
+// The layer's own calls on a device that Direct3D has no name for: read-back, forced loss, finishing,
+// fragment counts and copies of the back buffer into textures.
 #include "platform/HeadlessDevice.h"
 #include "platform/gl/GlDevice.h"
+#include "platform/gl/GlTexture.h"
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height)
 {
@@ -57,4 +58,14 @@ HRESULT EndFragmentCount(IDirect3DDevice9* device, unsigned long long* invocatio
         return D3DERR_INVALIDCALL;
     }
     return gl->EndFragmentCount(invocations);
+}
+
+HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    auto* target = dynamic_cast<GlTexture*>(texture);
+    if (gl == nullptr || target == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return gl->CopyTargetTo(*target);
 }
