@@ -27,6 +27,8 @@ packages=(
   gettext locales
   # the Debian package: its dependencies found from the binaries, and the check of its desktop entries
   dpkg-dev desktop-file-utils
+  # the check that the XScreenSaver hack description is well-formed
+  libxml2-utils
 )
 
 sudo_cmd=()

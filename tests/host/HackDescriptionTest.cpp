@@ -1,0 +1,120 @@
+// XScreenSaver's description of the hack, as built: well-formed XML, every argument it can put on the
+// command line an option the program understands and acts on, a scene menu of exactly the generated scenes,
+// and sliders that rest on the values the program shows without them.
+#include "config/Configuration.h"
+#include "host/CommandLine.h"
+#include "host/SaverHost.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Element {
+    std::string kind; // command, boolean, number, option
+    std::map<std::string, std::string> attributes;
+};
+
+std::vector<Element> ReadElements(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Element> elements;
+    const std::regex element(R"(<(command|boolean|number|option)\b([^>]*)>)");
+    const std::regex attribute(R"(([-_a-z]+)="([^"]*)\")");
+    for (auto e = std::sregex_iterator(text.begin(), text.end(), element); e != std::sregex_iterator(); ++e) {
+        Element found{(*e)[1], {}};
+        const std::string attributes = (*e)[2];
+        for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+             a != std::sregex_iterator(); ++a) {
+            found.attributes[(*a)[1]] = (*a)[2];
+        }
+        elements.push_back(found);
+    }
+    return elements;
+}
+
+SaverCommandLine Parse(const std::string& arguments)
+{
+    return ParseSaverCommandLine("aquarium --root " + arguments, nullptr);
+}
+
+TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
+{
+    const std::vector<Element> elements = ReadElements(AQ_HACK_DESCRIPTION);
+    ASSERT_FALSE(elements.empty()) << AQ_HACK_DESCRIPTION;
+    Configuration shipped;
+    shipped.LoadConfigFile(AQ_CONTENT_DIR "/config.cfg");
+    ASSERT_FALSE(shipped.sceneList.empty());
+
+    std::set<std::string> scenes;
+    std::set<int> bubbleModes;
+    std::set<std::string> numbers;
+    for (const Element& e : elements) {
+        const auto& a = e.attributes;
+        SCOPED_TRACE(e.kind + " " + (a.contains("id") ? a.at("id") : ""));
+        if (e.kind == "command") {
+            const SaverCommandLine parsed = ParseSaverCommandLine("aquarium " + a.at("arg"), "0x10");
+            EXPECT_EQ(parsed.mode, SaverMode::FullScreen);
+            EXPECT_EQ(parsed.rootWindow, 0x10u) << "it draws into the daemon's window";
+        } else if (e.kind == "boolean") {
+            ASSERT_EQ(a.at("arg-set"), "--fps");
+            EXPECT_TRUE(Parse(a.at("arg-set")).showFrameRate);
+        } else if (e.kind == "number") {
+            const std::string& arg = a.at("arg");
+            ASSERT_EQ(arg.substr(arg.size() - 2), " %");
+            numbers.insert(arg);
+            for (const char* end : {"low", "high", "default"}) {
+                const std::string value = a.at(end);
+                const SaverCommandLine parsed = Parse(arg.substr(0, arg.size() - 1) + value);
+                EXPECT_TRUE(parsed.ignored.empty()) << arg << " " << value;
+                if (arg == "--fish %") {
+                    EXPECT_EQ(parsed.run.fishCount, std::stoi(value));
+                    EXPECT_LE(std::stoi(value), Configuration::kFishTable);
+                } else {
+                    ASSERT_EQ(arg, "--max-fps %");
+                    EXPECT_EQ(parsed.maxFramesPerSecond, std::stoi(value));
+                }
+            }
+            // At its default a slider adds nothing, so the default must be what the program does anyway.
+            EXPECT_EQ(std::stoi(a.at("default")),
+                      arg == "--fish %" ? shipped.fishCount : kDefaultFrameRateCap);
+        } else if (a.contains("arg-set")) {
+            const SaverCommandLine parsed = Parse(a.at("arg-set"));
+            EXPECT_TRUE(parsed.ignored.empty()) << a.at("arg-set");
+            if (a.at("arg-set").starts_with("--scene ")) {
+                EXPECT_GE(shipped.FindScene(parsed.run.scene), 0) << parsed.run.scene;
+                scenes.insert(parsed.run.scene);
+            } else {
+                ASSERT_TRUE(parsed.run.bubbleMode.has_value()) << a.at("arg-set");
+                bubbleModes.insert(*parsed.run.bubbleMode);
+            }
+        }
+    }
+    std::set<std::string> generated;
+    for (const SceneEntry& scene : shipped.sceneList) {
+        generated.insert(scene.name);
+    }
+    EXPECT_EQ(scenes, generated);
+    EXPECT_EQ(bubbleModes, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(numbers, (std::set<std::string>{"--fish %", "--max-fps %"}));
+}
+
+TEST(HackDescriptionTest, IsWellFormedXml)
+{
+    if (std::system("command -v xmllint > /dev/null") != 0) {
+        AQ_SKIP_WITHOUT("needs xmllint (scripts/setup.sh installs it)");
+    }
+    EXPECT_EQ(std::system("xmllint --noout \"" AQ_HACK_DESCRIPTION "\""), 0);
+}
+
+} // namespace
