@@ -20,6 +20,6 @@ bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options);
 // True when the command line asks for a screenshot.
 bool WantsScreenshot(int argc, char** argv);
 // Renders and writes the picture, and prints its path when it went to a file (a picture sent to a pipe or a
-// device is all the output); returns the process exit code (0 done, 1 the render or the file failed, 2 a scene
-// that is not installed).
+// device is all the output); returns the process exit code (0 done, 1 the render or the file failed, 2 a
+// scene that is not installed).
 int RunScreenshot(const ScreenshotOptions& options);

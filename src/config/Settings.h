@@ -39,8 +39,8 @@ struct SettingsContext {
 // Reads the registry values (a missing "Wersja" counts as 0; "Path" and "MP3" are taken only when it is
 // at least kSettingsVersion, and "Path" only when the program folder holds no data/ of its own; "MaxFps"
 // always), makes the program folder current, removes what killed saves of mp3.cfg left, reads config.cfg
-// (a missing file keeps the record as it is), hands over the colour period and ends with SaveSettings. Registry failures are ignored. Returns what
-// SaveSettings returns.
+// (a missing file keeps the record as it is), hands over the colour period and ends with SaveSettings.
+// Registry failures are ignored. Returns what SaveSettings returns.
 bool LoadSettings(Configuration& config, SettingsContext& context);
 // Writes "Wersja" = kSettingsVersion, "Path" and "MP3" (and the display values), then makes the program
 // folder current and saves config.cfg (version 2.0). Returns false when config.cfg could not be replaced
