@@ -206,6 +206,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForeignWindowTest,
                                            ForeignCase{"XScreenSaverWindow", {"-root"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A preview host that asks for 30000 x 30000 pixels gets a preview as large as the screen, the most of its
+// window anyone can see, instead of drawing surfaces of 3.6 GB each.
+TEST_F(ProgramTest, APreviewInsideAHugeParentIsNoLargerThanTheScreen)
+{
+    const std::uintptr_t parent = CreateTestParentWindow(0, 0, 30000, 30000);
+    ASSERT_NE(parent, 0u);
+    SaverProcess saver({"/p", std::to_string(parent)});
+    std::optional<TestWindowInfo> child;
+    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
+        return (child = ChildFilling(parent, screenWidth_, screenHeight_)).has_value();
+    }));
+    EXPECT_TRUE(
+        WaitFor(saver, kStartMs, [&] { return Drawn(child->id, screenWidth_ / 2, screenHeight_ / 2); }));
+    EXPECT_TRUE(saver.Running());
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    DestroyTestParentWindow(parent);
+}
+
 TEST_F(ProgramTest, APreviewEndsWhenItsParentGoes)
 {
     const std::uintptr_t parent = CreateTestParentWindow(60, 60, 160, 120);

@@ -1,6 +1,7 @@
 // The message queue and window table on the fake backend: posting order, filters, WM_QUIT, timers, paint
 // requests, input translation, activation and window lifetime.
 #include "platform/Messages.h"
+#include "platform/Monitors.h"
 #include "platform/Window.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -253,6 +254,44 @@ TEST_F(MessageQueueTest, ForeignChildFillsAndFollowsItsParent)
     // An id that is no window at all gives no child.
     EXPECT_EQ(MakeWindow(WS_CHILD | WS_VISIBLE, 0, pr, reinterpret_cast<HWND>(std::uintptr_t{1234})),
               nullptr);
+}
+
+// No more of a window than the screens hold can be seen, so a child fills a larger foreign parent only that
+// far: its drawing surfaces stay the size of the screens whatever size the parent claims.
+TEST_F(MessageQueueTest, ForeignChildOfAHugeParentIsNoLargerThanTheScreens)
+{
+    InstallMonitorSource(std::make_unique<FakeMonitorSource>());
+    FakeMonitors().AddMonitor(RECT{0, 0, 1280, 1024}, true);
+    FakeMonitors().AddMonitor(RECT{1280, 0, 2560, 800});
+    auto& fake = FakeWindows();
+    const std::uintptr_t parent = 0x3a00009;
+    fake.foreignWindows[parent] = SIZE{30000, 30000};
+    HWND child =
+        MakeWindow(WS_CHILD | WS_VISIBLE, 0, RECT{0, 0, 30000, 30000}, reinterpret_cast<HWND>(parent));
+    ASSERT_NE(child, nullptr);
+    const auto native = [&] { return fake.windows.at(FakeWindowBackend::NativeIdOf(child)).bounds; };
+    RECT client;
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 2560);
+    EXPECT_EQ(client.bottom, 1024);
+    EXPECT_EQ(native().right - native().left, 2560);
+    EXPECT_EQ(native().bottom - native().top, 1024);
+    Drain();
+
+    // It follows the parent within that bound.
+    for (const auto& [parentSize, childSize] : {std::pair{SIZE{800, 30000}, SIZE{800, 1024}},
+                                                {SIZE{32767, 600}, SIZE{2560, 600}},
+                                                {SIZE{300, 200}, SIZE{300, 200}}}) {
+        fake.foreignWindows[parent] = parentSize;
+        fake.nowMs += 100;
+        Drain();
+        GetClientRect(child, &client);
+        EXPECT_EQ(client.right, childSize.cx);
+        EXPECT_EQ(client.bottom, childSize.cy);
+        EXPECT_EQ(native().right - native().left, childSize.cx);
+    }
+    DestroyWindow(child);
+    InstallMonitorSource(nullptr);
 }
 
 TEST_F(MessageQueueTest, UpdateWindowPaintsAtOnceOnlyWhenInvalid)

@@ -3,6 +3,7 @@
 // on SDL windows and on the fake backend of the tests.
 #include "platform/core/WindowSystem.h"
 
+#include "platform/Monitors.h"
 #include "platform/PlatformDefaults.h"
 #include "platform/System.h"
 #include "res/SaverIcon.h"
@@ -44,6 +45,16 @@ std::string Lower(std::string_view text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
+}
+
+// A child of a foreign window fills the parent's client area up to the size of the virtual screen: no more
+// of a window can be seen at once, and a larger parent (a preview host asking for 30000 x 30000 pixels)
+// would make every drawing surface of the child as large, 3.6 GB for each.
+SIZE ForeignChildSize(int parentWidth, int parentHeight)
+{
+    const int maxWidth = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+    const int maxHeight = std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1);
+    return SIZE{std::min(parentWidth, maxWidth), std::min(parentHeight, maxHeight)};
 }
 
 // The arrow cursor is the only cursor resource; its handle is a fixed tag.
@@ -206,8 +217,10 @@ public:
             if (!Backend().GetForeignClientSize(spec.foreignParent, &pw, &ph)) {
                 return nullptr;
             }
-            // The child always fills the parent's client area and follows its size.
-            client = RECT{0, 0, pw, ph};
+            // The child always fills the parent's client area (as far as ForeignChildSize lets it) and
+            // follows its size.
+            const SIZE childSize = ForeignChildSize(pw, ph);
+            client = RECT{0, 0, childSize.cx, childSize.cy};
             foreignSizes_[record->handle] = SIZE{pw, ph};
         } else if ((style & WS_CHILD) != 0 && parentRecord != nullptr) {
             record->parent = parent;
@@ -236,7 +249,8 @@ public:
             if (record->foreignParent != 0) {
                 // The native system answers in parent coordinates; our rectangle for a foreign child is its
                 // client.
-                const SIZE size = foreignSizes_[record->handle];
+                const SIZE parentSize = foreignSizes_[record->handle];
+                const SIZE size = ForeignChildSize(parentSize.cx, parentSize.cy);
                 record->client = RECT{0, 0, size.cx, size.cy};
             }
         }
@@ -611,8 +625,12 @@ public:
             }
             if (w != size.cx || h != size.cy) {
                 size = SIZE{w, h};
-                Backend().SetNativeBounds(record->nativeId, RECT{0, 0, w, h});
-                ApplyResize(*record, w, h);
+                const SIZE child = ForeignChildSize(w, h);
+                if (child.cx != record->client.right - record->client.left ||
+                    child.cy != record->client.bottom - record->client.top) {
+                    Backend().SetNativeBounds(record->nativeId, RECT{0, 0, child.cx, child.cy});
+                    ApplyResize(*record, child.cx, child.cy);
+                }
             }
         }
     }
