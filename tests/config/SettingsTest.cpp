@@ -245,6 +245,21 @@ TEST_P(DamagedSettingsFileTest, IsKeptAsideBeforeItIsReplacedAndTheUserIsToldOnc
     EXPECT_FALSE(std::filesystem::exists(bad.string() + ".2"));
 }
 
+// A copy kept from an earlier damage is never overwritten: the next one takes the next free name.
+TEST_F(SettingsTest, AnEarlierKeptCopyStaysAndTheNextTakesTheNextName)
+{
+    Write(program / "config.cfg.bad", "kept last week");
+    Write(program / "config.cfg", "TXT\r\nORV_DATA_TEXT_FILE_v20\r\n#FLOAT  2.000000\r\n");
+    ::testing::internal::CaptureStderr();
+    SettingsContext context;
+    Configuration config;
+    EXPECT_TRUE(LoadSettings(config, context));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(program / "config.cfg.bad"), "kept last week");
+    EXPECT_EQ(Read(program / "config.cfg.bad.2"), "TXT\r\nORV_DATA_TEXT_FILE_v20\r\n#FLOAT  2.000000\r\n");
+    EXPECT_EQ(config.LoadConfigFile("config.cfg"), SettingsFileRead::Whole);
+}
+
 std::string WithByteOrderMark(const std::string& good)
 {
     return "\xEF\xBB\xBF" + good;
