@@ -186,6 +186,16 @@ TEST_F(OnScreenDeviceTest, WindowedDeviceDrawsIntoTheWindowAndPresents)
     EXPECT_EQ(0xFF3366CCu, at(799, 599));
     EXPECT_EQ(D3D_OK, device_->Present(nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(D3D_OK, device_->TestCooperativeLevel());
+
+    // A quad from corner to corner of the window (its edges through the outermost pixel centres, as the
+    // scene's planes lie) covers every pixel of the window's own framebuffer, the top row too.
+    DrawFrame(0xFF3366CC, 0.5f, 0.5f, 800.5f, 600.5f, 0xFF00FF00);
+    ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pixels, &width, &height));
+    int uncovered = 0;
+    for (const DWORD p : pixels) {
+        uncovered += p != 0xFF00FF00u ? 1 : 0;
+    }
+    EXPECT_EQ(uncovered, 0) << "top left " << std::hex << at(0, 0) << ", bottom right " << at(799, 599);
 }
 
 TEST_F(OnScreenDeviceTest, PresentationIntervalsOfTheCapsAreTakenOthersRefused)
