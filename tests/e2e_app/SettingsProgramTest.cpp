@@ -126,7 +126,10 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> env{"AQUARIUM_PROGRAM_DIR=" + program_.string()};
+        // The dialog in the language its template was laid out for keeps the template's geometry, which
+        // the clicks below aim at (English texts move controls apart).
+        std::vector<std::string> env{"AQUARIUM_PROGRAM_DIR=" + program_.string(), "LANGUAGE=zh_CN",
+                                     "LC_ALL=zh_CN.UTF-8"};
         for (const auto& [name, value] : aq_test::UserEnvironment(home_)) {
             if (!value.empty()) {
                 env.push_back(name + "=" + value);

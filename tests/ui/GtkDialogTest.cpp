@@ -8,10 +8,12 @@
 #include "platform/HeadlessDevice.h"
 #include "platform/Monitors.h"
 #include "platform/Painter.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/gtk/GtkDialogs.h"
 #include "platform/x11/XTestInput.h"
 #include "res/DialogTemplates.h"
+#include "res/StringTable.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -205,11 +208,19 @@ TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
     script.steps = {
         OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "playlist_dialog_" + std::to_string(scale) + "x.png");
-            EXPECT_EQ(shot.width, 483 * scale);
-            EXPECT_EQ(shot.height, 379 * scale);
+            // At least the template's size, grown where the English texts need more.
+            SIZE window{};
+            SIZE content{};
+            EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+            EXPECT_EQ(shot.width, window.cx * scale);
+            EXPECT_EQ(shot.height, window.cy * scale);
+            EXPECT_GE(window.cx, 483);
+            EXPECT_GE(window.cy, 379);
             if (!shot.pixels.empty()) {
-                const RECT add = DialogUnitsToPixels(7, 204, 50, 14);
-                const RECT random = DialogUnitsToPixels(205, 206, 33, 10);
+                RECT add{};
+                RECT random{};
+                EXPECT_TRUE(DialogControlPlace(dialog, 1087, &add));
+                EXPECT_TRUE(DialogControlPlace(dialog, 1088, &random));
                 EXPECT_GT(DarkPixels(shot, add, scale), 15 * scale * scale) << "the text of Add";
                 EXPECT_GT(DarkPixels(shot, random, scale), 15 * scale * scale) << "the text of Random";
             }
@@ -297,11 +308,18 @@ TEST_F(GtkDialogTest, SettingsFrameCarriesADeviceAndPaintedButtonsShow)
             if (shot.pixels.empty()) {
                 return true;
             }
-            EXPECT_EQ(shot.width, 600);
-            const RECT frame = DialogUnitsToPixels(7, 177, 240, 165);
+            SIZE window{};
+            SIZE content{};
+            EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+            EXPECT_EQ(shot.width, window.cx);
+            EXPECT_GE(shot.width, 600);
+            RECT frame{};
+            EXPECT_TRUE(DialogControlPlace(dialog, 1038, &frame));
+            EXPECT_EQ(frame.right - frame.left, 360) << "the device's frame keeps its template size";
             EXPECT_EQ(shot.At((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2), 0xFF0000u)
                 << "the device's frame shows inside frame 1038";
-            const RECT colour = DialogUnitsToPixels(40, 61, 22, 14);
+            RECT colour{};
+            EXPECT_TRUE(DialogControlPlace(dialog, 1049, &colour));
             EXPECT_EQ(shot.At((colour.left + colour.right) / 2, (colour.top + colour.bottom) / 2), 0x0000FFu)
                 << "the owner-drawn face";
             return true;
@@ -423,15 +441,17 @@ TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)
                      GetSystemMetrics(SM_CYSCREEN) / 2 - 310, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         GetWindowRect(dialog, &placed);
     };
-    const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
     script.steps = {
-        OnceShown([&](HWND) {
+        OnceShown([&](HWND dialog) {
             int screenWidth = 0;
             int screenHeight = 0;
             EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
+            SIZE client{};
+            SIZE content{};
+            EXPECT_TRUE(DialogSizes(dialog, &client, &content));
             bool found = false;
             for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
-                if (!w.mapped || w.width != client.right * scale || w.height != client.bottom * scale) {
+                if (!w.mapped || w.width != client.cx * scale || w.height != client.cy * scale) {
                     continue;
                 }
                 found = true;
@@ -455,12 +475,15 @@ TEST_F(GtkDialogTest, MouseWheelStepsASliderByALine)
         SendDlgItemMessage(dialog, 1070, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
         SendDlgItemMessage(dialog, 1070, TBM_SETPOS, TRUE, 50);
     };
-    const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
-    const RECT slider = DialogUnitsToPixels(159, 152, 57, 15);
     script.steps = {
-        OnceShown([&](HWND) {
+        OnceShown([&](HWND dialog) {
+            SIZE client{};
+            SIZE content{};
+            RECT slider{};
+            EXPECT_TRUE(DialogSizes(dialog, &client, &content));
+            EXPECT_TRUE(DialogControlPlace(dialog, 1070, &slider));
             for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
-                if (w.mapped && w.width == client.right && w.height == client.bottom) {
+                if (w.mapped && w.width == client.cx && w.height == client.cy) {
                     SynthesizePointerMove(w.x + (slider.left + slider.right) / 2,
                                           w.y + (slider.top + slider.bottom) / 2);
                     SynthesizeButton(5, true);
@@ -524,6 +547,109 @@ TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
             return true;
         },
     };
+    EXPECT_EQ(Run(107), IDCANCEL);
+}
+
+// Whether the template itself lets controls `a` and `b` of dialog `id` overlap (the bubble modes' radio
+// buttons do, by a dialog unit).
+bool TemplateOverlaps(WORD id, int a, int b)
+{
+    const DialogItem* first = nullptr;
+    const DialogItem* second = nullptr;
+    for (const DialogItem& item : FindDialogTemplate(id)->items) {
+        first = item.id == a && a != -1 ? &item : first;
+        second = item.id == b && b != -1 ? &item : second;
+    }
+    return first != nullptr && second != nullptr && first->x < second->x + second->cx &&
+           second->x < first->x + first->cx && first->y < second->y + second->cy &&
+           second->y < first->y + first->cy;
+}
+
+// Every control of every dialog shows its whole text in English and in Chinese, at the scale the test runs
+// at: the text's width within the control's (its height for labels that wrap), and no two controls with
+// texts on top of each other. The display-settings verdict is given its longest text after the dialog opened.
+TEST_F(GtkDialogTest, EveryTextIsWholeInEnglishAndInChinese)
+{
+    const char* scaleText = std::getenv("GDK_SCALE");
+    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+    if (std::setlocale(LC_MESSAGES, "zh_CN.UTF-8") == nullptr) {
+        AQ_SKIP_WITHOUT("needs the locale zh_CN.UTF-8 (scripts/setup.sh makes it)");
+    }
+    for (const char* language : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
+        ::setenv("LC_ALL", language, 1);
+        SetUpTranslations(AQ_CATALOG_DIR);
+        for (WORD id : {WORD{107}, WORD{117}, WORD{200}, WORD{201}}) {
+            SCOPED_TRACE(std::string(language) + ", dialog " + std::to_string(id));
+            script = Script{};
+            script.init = [](HWND dialog) {
+                SetDlgItemText(dialog, 2002, "llvmpipe (LLVM 15.0.6, 256 bits)");
+                SetDlgItemText(dialog, 2003, FindResourceString(2202));
+            };
+            script.steps = {OnceShown([&](HWND dialog) {
+                Capture(dialog, "text_fit_" + std::to_string(id) + "_" + std::string(language, 5) + "_" +
+                                    std::to_string(scale) + "x.png");
+                const std::vector<DialogTextFit> fits = MeasureDialogTextFits(dialog);
+                EXPECT_FALSE(fits.empty());
+                for (const DialogTextFit& f : fits) {
+                    const RECT& a = f.allocation;
+                    EXPECT_LE(f.neededWidth, a.right - a.left) << f.id << " \"" << f.text << "\" is cut";
+                    EXPECT_LE(f.neededHeight, a.bottom - a.top) << f.id << " \"" << f.text << "\" is cut";
+                }
+                for (std::size_t i = 0; i < fits.size(); ++i) {
+                    for (std::size_t k = i + 1; k < fits.size(); ++k) {
+                        const RECT& a = fits[i].allocation;
+                        const RECT& b = fits[k].allocation;
+                        const bool apart =
+                            a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+                        // A group box's caption sits on its frame, around the controls it holds.
+                        const bool holds = (a.left <= b.left && a.top <= b.top && a.right >= b.right &&
+                                            a.bottom >= b.bottom) ||
+                                           (b.left <= a.left && b.top <= a.top && b.right >= a.right &&
+                                            b.bottom >= a.bottom);
+                        EXPECT_TRUE(apart || holds || TemplateOverlaps(id, fits[i].id, fits[k].id))
+                            << "\"" << fits[i].text << "\" and \"" << fits[k].text << "\" overlap";
+                    }
+                }
+                SynthesizeKeyPress(kEscape);
+                return true;
+            })};
+            EXPECT_EQ(Run(id), IDCANCEL);
+        }
+    }
+    ::unsetenv("LC_ALL");
+    SetUpTranslations(AQ_CATALOG_DIR);
+}
+
+// The settings dialog, the largest, stays within the screen at any scale and scrolls where it is larger:
+// every control, the bottom row's buttons included, lies within what can be scrolled to.
+TEST_F(GtkDialogTest, SettingsDialogFitsTheScreen)
+{
+    script.steps = {OnceShown([&](HWND dialog) {
+        int screenWidth = 0;
+        int screenHeight = 0;
+        EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
+        const char* scaleText = std::getenv("GDK_SCALE");
+        const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+        SIZE window{};
+        SIZE content{};
+        EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+        EXPECT_LE(window.cx * scale, screenWidth);
+        EXPECT_LE(window.cy * scale, screenHeight);
+        for (const DialogTextFit& f : MeasureDialogTextFits(dialog)) {
+            EXPECT_LE(f.allocation.right, content.cx) << f.text;
+            EXPECT_LE(f.allocation.bottom, content.cy) << f.text;
+        }
+        for (const TestWindowInfo& w : ListProcessWindows(::getpid())) {
+            if (w.mapped && w.width > 100) {
+                EXPECT_GE(w.x, 0);
+                EXPECT_GE(w.y, 0);
+                EXPECT_LE(w.x + w.width, screenWidth);
+                EXPECT_LE(w.y + w.height, screenHeight);
+            }
+        }
+        SynthesizeKeyPress(kEscape);
+        return true;
+    })};
     EXPECT_EQ(Run(107), IDCANCEL);
 }
 

@@ -261,6 +261,45 @@ bool RunGtkLoopUntil(const std::function<bool()>& done)
     return !quit && !QuitRequested();
 }
 
+std::vector<DialogTextFit> MeasureDialogTextFits(HWND dialog)
+{
+    std::vector<DialogTextFit> fits;
+    if (GtkDialogView* view = ViewOf(dialog)) {
+        for (const GtkDialogView::TextFit& f : view->MeasureTextFits()) {
+            fits.push_back({f.id, f.text, f.neededWidth, f.neededHeight,
+                            RECT{f.allocation.x, f.allocation.y, f.allocation.x + f.allocation.width,
+                                 f.allocation.y + f.allocation.height}});
+        }
+    }
+    return fits;
+}
+
+bool DialogControlPlace(HWND dialog, int id, RECT* place)
+{
+    GtkDialogView* view = ViewOf(dialog);
+    GdkRectangle r{};
+    if (view == nullptr || !view->PlaceOf(id, &r)) {
+        return false;
+    }
+    *place = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    return true;
+}
+
+bool DialogSizes(HWND dialog, SIZE* window, SIZE* content)
+{
+    GtkDialogView* view = ViewOf(dialog);
+    if (view == nullptr) {
+        return false;
+    }
+    GtkWidget* top = GTK_WIDGET(view->Window());
+    *window = SIZE{gtk_widget_get_allocated_width(top), gtk_widget_get_allocated_height(top)};
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(view->Content(), &width, &height);
+    *content = SIZE{width, height};
+    return true;
+}
+
 bool CaptureDialogPixels(HWND dialog, std::vector<std::uint32_t>& pixels, int* width, int* height)
 {
     GtkDialogView* view = ViewOf(dialog);

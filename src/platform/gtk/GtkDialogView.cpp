@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 #include "platform/core/WindowSystem.h"
 #include "platform/dialogcore/Dialog.h"
+#include "platform/dialogcore/FitLayout.h"
 #include "platform/gtk/GtkDialogs.h"
 
 #include "platform/sdl2/SdlWindows.h"
@@ -365,6 +366,75 @@ void KeepNaturalWidthWithin(GtkLabel* label, int width)
     }
 }
 
+// The height of one line of the widget's font, in logical pixels.
+int LineHeight(GtkWidget* widget)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Xg");
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return height;
+}
+
+// The width of `text` on one line in the widget's font (the mnemonic marks already taken out).
+int TextWidth(GtkWidget* widget, const std::string& text)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
+}
+
+// The height of `text` wrapped as a label wraps it within `width`.
+int WrappedTextHeight(GtkWidget* widget, const std::string& text, int width)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+    pango_layout_set_width(layout, std::max(1, width) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    int textWidth = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, &height);
+    g_object_unref(layout);
+    return height;
+}
+
+// Keeps the scrolled dialog within the work area of the monitor at `point` (logical pixels), less room for
+// the window manager's frame.
+void FitWorkArea(GtkWidget* scroller, GdkPoint point)
+{
+    constexpr int kFrameWidth = 32;
+    constexpr int kFrameHeight = 64;
+    GdkDisplay* display = gtk_widget_get_display(scroller);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
+    if (monitor == nullptr) {
+        return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scroller),
+                                              std::max(1, area.width - kFrameWidth));
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller),
+                                               std::max(1, area.height - kFrameHeight));
+}
+
+bool ShowsText(DialogItemKind kind)
+{
+    switch (kind) {
+    case DialogItemKind::PushButton:
+    case DialogItemKind::DefPushButton:
+    case DialogItemKind::CheckBox:
+    case DialogItemKind::RadioButton:
+    case DialogItemKind::GroupBox:
+    case DialogItemKind::Static:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 GtkDialogView::GtkDialogView(Dialog& dialog) : dialog_(dialog)
@@ -402,7 +472,16 @@ void GtkDialogView::Build()
     }
     fixed_ = gtk_fixed_new();
     gtk_widget_set_size_request(fixed_, client.right, client.bottom);
-    gtk_container_add(GTK_CONTAINER(window_), fixed_);
+    // The dialog is as large as its laid-out controls, up to its monitor's work area; beyond that it scrolls,
+    // so that every control stays reachable (a large scale on a small screen).
+    scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller_), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller_), TRUE);
+    gtk_container_add(GTK_CONTAINER(window_), scroller_);
+    gtk_container_add(GTK_CONTAINER(scroller_), fixed_);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scroller_))), GTK_SHADOW_NONE);
     g_signal_connect(fixed_, "draw", Callback(OnDrawBackground), this);
     g_signal_connect(window_, "key-press-event", Callback(OnKeyPress), this);
     g_signal_connect(window_, "delete-event", Callback(OnDelete), this);
@@ -538,6 +617,160 @@ void GtkDialogView::Build()
         bindings_.push_back(std::move(binding));
         Sync(*bindings_.back());
     }
+    Layout();
+}
+
+int GtkDialogView::NeededWidth(Binding& b) const
+{
+    const ControlState& c = dialog_.Controls()[b.index];
+    if (!c.visible) {
+        return 0;
+    }
+    switch (c.kind) {
+    case DialogItemKind::Static: {
+        // A label of one line in the template keeps to one line; taller ones wrap within their width.
+        if (c.rect.bottom - c.rect.top >= 2 * LineHeight(b.widget)) {
+            return 0;
+        }
+        return TextWidth(b.widget, Plain(c.text));
+    }
+    case DialogItemKind::PushButton:
+    case DialogItemKind::DefPushButton:
+    case DialogItemKind::CheckBox:
+    case DialogItemKind::RadioButton:
+    case DialogItemKind::GroupBox: {
+        if (b.chrome < 0) {
+            // What frames the text (border, padding, the check mark), measured once while the dialog is
+            // built: a size asked of a shown widget, even for a moment, re-allocates the whole dialog.
+            int width = -1;
+            int height = -1;
+            gtk_widget_get_size_request(b.widget, &width, &height);
+            gtk_widget_set_size_request(b.widget, -1, -1);
+            int minimum = 0;
+            int natural = 0;
+            gtk_widget_get_preferred_width(b.widget, &minimum, &natural);
+            gtk_widget_set_size_request(b.widget, width, height);
+            b.chrome = std::max(0, natural - TextWidth(b.widget, Plain(c.text)));
+        }
+        return TextWidth(b.widget, Plain(c.text)) + b.chrome;
+    }
+    default:
+        return 0;
+    }
+}
+
+int GtkDialogView::NeededHeight(const Binding& b, int width) const
+{
+    const ControlState& c = dialog_.Controls()[b.index];
+    if (!c.visible || c.kind != DialogItemKind::Static || c.text.empty() ||
+        c.rect.bottom - c.rect.top < 2 * LineHeight(b.widget)) {
+        return 0;
+    }
+    return WrappedTextHeight(b.widget, Plain(c.text), width);
+}
+
+void GtkDialogView::Layout()
+{
+    const DialogTemplate& t = dialog_.Source();
+    const RECT client = DialogUnitsToPixels(0, 0, t.cx, t.cy);
+    const auto& controls = dialog_.Controls();
+    auto holds = [](DialogItemKind kind) {
+        return kind == DialogItemKind::Frame || kind == DialogItemKind::GroupBox ||
+               kind == DialogItemKind::TabControl;
+    };
+    std::vector<FitItem> across(bindings_.size());
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        const ControlState& c = controls[bindings_[i]->index];
+        // Hidden controls hold texts for the code only; they take part in no row.
+        const int size = c.visible ? 1 : 0;
+        across[i] = {{c.rect.left, (c.rect.right - c.rect.left) * size},
+                     {c.rect.top, (c.rect.bottom - c.rect.top) * size},
+                     NeededWidth(*bindings_[i]),
+                     holds(c.kind)};
+    }
+    const FitResult columns = FitAlongAxis(across, client.right);
+    std::vector<FitItem> down(bindings_.size());
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        down[i] = {across[i].across, columns.spans[i], NeededHeight(*bindings_[i], columns.spans[i].size),
+                   across[i].holds};
+    }
+    const FitResult rows = FitAlongAxis(down, client.bottom);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        Binding& b = *bindings_[i];
+        const ControlState& c = controls[b.index];
+        if (!c.visible) {
+            continue; // stays at its template place
+        }
+        b.laidOutText = c.text;
+        const GdkRectangle placed{columns.spans[i].pos, rows.spans[i].pos, columns.spans[i].size,
+                                  rows.spans[i].size};
+        // Only what moved is touched: a new size asked of a widget re-allocates the whole dialog, the
+        // preview's native window with it.
+        if (placed.x == b.placed.x && placed.y == b.placed.y && placed.width == b.placed.width &&
+            placed.height == b.placed.height) {
+            continue;
+        }
+        b.placed = placed;
+        gtk_widget_set_size_request(b.widget, b.placed.width, b.placed.height);
+        if (c.kind == DialogItemKind::Static) {
+            KeepNaturalWidthWithin(GTK_LABEL(b.widget), b.placed.width);
+        }
+        gtk_fixed_move(GTK_FIXED(fixed_), b.widget, b.placed.x, b.placed.y);
+    }
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(fixed_, &width, &height);
+    if (width != columns.extent || height != rows.extent) {
+        gtk_widget_set_size_request(fixed_, columns.extent, rows.extent);
+    }
+    const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+    FitWorkArea(scroller_, {(initialOuter_.left + initialOuter_.right) / 2 / scale,
+                            (initialOuter_.top + initialOuter_.bottom) / 2 / scale});
+}
+
+bool GtkDialogView::PlaceOf(int id, GdkRectangle* place) const
+{
+    for (const auto& b : bindings_) {
+        if (dialog_.Controls()[b->index].id == id) {
+            *place = b->placed;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<GtkDialogView::TextFit> GtkDialogView::MeasureTextFits()
+{
+    std::vector<TextFit> fits;
+    for (const auto& b : bindings_) {
+        const ControlState& c = dialog_.Controls()[b->index];
+        if (!c.visible || !ShowsText(c.kind) || c.text.empty() || !gtk_widget_get_visible(b->widget)) {
+            continue;
+        }
+        TextFit fit;
+        fit.id = c.id;
+        fit.text = c.text;
+        gtk_widget_get_allocation(b->widget, &fit.allocation);
+        if (c.kind == DialogItemKind::Static) {
+            const bool wraps = c.rect.bottom - c.rect.top >= 2 * LineHeight(b->widget);
+            fit.neededWidth = wraps ? 0 : TextWidth(b->widget, Plain(c.text));
+            fit.neededHeight = wraps ? WrappedTextHeight(b->widget, Plain(c.text), fit.allocation.width)
+                                     : LineHeight(b->widget);
+        } else {
+            // The measure of the text and what frames it, not the room asked for the widget.
+            int width = -1;
+            int height = -1;
+            gtk_widget_get_size_request(b->widget, &width, &height);
+            gtk_widget_set_size_request(b->widget, -1, -1);
+            int minimum = 0;
+            gtk_widget_get_preferred_width(b->widget, &minimum, &fit.neededWidth);
+            gtk_widget_get_preferred_height_for_width(b->widget, fit.allocation.width, &minimum,
+                                                      &fit.neededHeight);
+            gtk_widget_set_size_request(b->widget, width, height);
+        }
+        fits.push_back(fit);
+    }
+    return fits;
 }
 
 void GtkDialogView::Sync(Binding& b)
@@ -660,6 +893,10 @@ void GtkDialogView::ControlChanged(const ControlState& control)
     for (auto& b : bindings_) {
         if (&dialog_.Controls()[b->index] == &control) {
             Sync(*b);
+            // A new text may need more room than the one it replaces.
+            if (ShowsText(control.kind) && control.visible && control.text != b->laidOutText) {
+                Layout();
+            }
             return;
         }
     }
@@ -688,11 +925,15 @@ void GtkDialogView::FrameChanged()
     // is its size in logical pixels: drawn `scale` times larger, the dialog keeps the middle the window
     // system gives it (a corner kept would push it off the middle by its growth). It stays whole on its
     // monitor.
+    // The window's own size is its laid-out one, which texts and the work area may have changed.
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    int x = (outer.left + width / 2) / scale - width / 2;
-    int y = (outer.top + height / 2) / scale - height / 2;
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(fixed_, &width, &height);
+    width = std::min(width, gtk_scrolled_window_get_max_content_width(GTK_SCROLLED_WINDOW(scroller_)));
+    height = std::min(height, gtk_scrolled_window_get_max_content_height(GTK_SCROLLED_WINDOW(scroller_)));
+    int x = (outer.left + outer.right) / 2 / scale - width / 2;
+    int y = (outer.top + outer.bottom) / 2 / scale - height / 2;
     GdkDisplay* display = gtk_widget_get_display(window_);
     if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) {
         GdkRectangle area;

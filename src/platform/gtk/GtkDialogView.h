@@ -1,6 +1,7 @@
 // One dialog shown with GTK 3: a fixed-size window whose GtkFixed holds one widget per control at the
-// template's position, the procedure's painted background under them, and the signal handlers that turn
-// the user's actions into the core's actions.
+// template's position (moved apart where a text needs more room than the template gives it), the
+// procedure's painted background under them, and the signal handlers that turn the user's actions into the
+// core's actions. A dialog larger than its monitor scrolls.
 #pragma once
 
 #include "platform/DialogBackend.h"
@@ -8,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class GtkDialogView final : public DialogView {
@@ -22,6 +24,8 @@ public:
     void DeviceWindowMade(HWND window) override;
 
     GtkWindow* Window() const { return GTK_WINDOW(window_); }
+    // The fixed container of the controls, as large as their layout.
+    GtkWidget* Content() const { return fixed_; }
     // Shows the window (controls hidden in their state stay hidden).
     void Show();
     void Hide();
@@ -38,7 +42,23 @@ public:
         GtkListStore* store = nullptr;
         int trackedPosition = 0;
         bool tracking = false;
+        GdkRectangle placed{-1, -1, -1, -1}; // where the layout put the widget, in the fixed container
+        std::string laidOutText;
+        int chrome = -1; // the width around the text of a button, check box or group box
     };
+
+    // What a test of the dialog asks of each control showing a text: the room its whole text needs and the
+    // room it was given.
+    struct TextFit {
+        int id = -1;
+        std::string text;
+        int neededWidth = 0;
+        int neededHeight = 0;
+        GdkRectangle allocation{};
+    };
+    std::vector<TextFit> MeasureTextFits();
+    // Where the layout put the control `id`; false when there is none.
+    bool PlaceOf(int id, GdkRectangle* place) const;
 
     Dialog& Owner() { return dialog_; }
     bool Updating() const { return updating_ > 0; }
@@ -46,9 +66,14 @@ public:
 private:
     void Build();
     void Sync(Binding& binding);
+    // Places every control: the template's rectangles, moved apart and grown where texts need more.
+    void Layout();
+    int NeededWidth(Binding& binding) const;
+    int NeededHeight(const Binding& binding, int width) const;
 
     Dialog& dialog_;
     GtkWidget* window_ = nullptr;
+    GtkWidget* scroller_ = nullptr;
     GtkWidget* fixed_ = nullptr;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::vector<GtkWidget*> radioNones_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -27,6 +28,23 @@ bool RunGtkLoopUntil(const std::function<bool()>& done);
 bool CaptureDialogPixels(HWND dialog, std::vector<std::uint32_t>& pixels, int* width, int* height);
 // The id of the dialog's control that has the keyboard focus; 0 when none.
 int FocusedDialogControl(HWND dialog);
+// Each control of the dialog that shows a text: its id, the text, the room the whole text needs (width on
+// one line, except for labels that wrap; height at the width given) and the rectangle the control was given,
+// in logical pixels within the dialog's content. Empty when the dialog is not a GTK dialog.
+struct DialogTextFit {
+    int id = -1;
+    std::string text;
+    int neededWidth = 0;
+    int neededHeight = 0;
+    RECT allocation{};
+};
+std::vector<DialogTextFit> MeasureDialogTextFits(HWND dialog);
+// Where the layout put control `id` (logical pixels within the dialog's content); false when there is no
+// such control.
+bool DialogControlPlace(HWND dialog, int id, RECT* place);
+// The dialog's window size in logical pixels, and the size of its content (larger when it scrolls).
+bool DialogSizes(HWND dialog, SIZE* window, SIZE* content);
+
 // How many row stores of list views and list boxes exist now (those of open dialogs, and any a closed one
 // left behind).
 int CountListRowStores();
