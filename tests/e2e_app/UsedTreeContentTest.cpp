@@ -40,7 +40,9 @@ TEST(UsedTreeContentTest, ContentTestsPassAfterTheProgramRewroteItsSettingsInThe
 {
     AQ_REQUIRE_X_SERVER();
     const aq_test::TempFolder home;
-    std::vector<std::string> environment;
+    // The dialog in the language its template was laid out for keeps the template's geometry, which the
+    // click on OK aims at.
+    std::vector<std::string> environment{"LANGUAGE=zh_CN", "LC_ALL=zh_CN.UTF-8"};
     for (const auto& [name, value] : aq_test::UserEnvironment(home.Path())) {
         if (!value.empty()) {
             environment.push_back(name + "=" + value);
