@@ -65,6 +65,11 @@ public:
     virtual bool ChooseFiles(const FileRequest& request, std::vector<std::string>& picked) = 0;
     // The colour chooser: true with the colour (and the custom colours as left) when the user chose one.
     virtual bool ChooseColour(ColourRequest& request, COLORREF& chosen) = 0;
+    // DialogWork's three steps (see Dialogs.h); calls nest, as works do. Nothing to do where nothing is
+    // drawn.
+    virtual void BeginWork() {}
+    virtual void ServeWork() {}
+    virtual void EndWork() {}
 };
 
 void InstallDialogBackend(std::unique_ptr<DialogBackend> backend);

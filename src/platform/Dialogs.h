@@ -223,6 +223,20 @@ struct DRAWITEMSTRUCT {
 INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC procedure,
                        LPARAM initParam);
 INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC procedure);
+// Long work that a dialog procedure does in one go (an archive's installation) keeps the dialogs from looking
+// frozen: while a DialogWork lives, the open dialogs take no input (a busy pointer shows over them), and
+// Serve, called between the work's steps, lets them draw themselves again (it returns at once when it was
+// called within the last few tens of milliseconds). Nothing of the window system runs meanwhile: no timer,
+// no paint of the window system's windows, no message of any procedure. Works nest.
+class DialogWork {
+public:
+    DialogWork();
+    ~DialogWork();
+    DialogWork(const DialogWork&) = delete;
+    DialogWork& operator=(const DialogWork&) = delete;
+    void Serve();
+};
+
 // Marks the dialog to end with `result` once the current message is handled. FALSE for a window that is no
 // running dialog.
 BOOL EndDialog(HWND dialog, INT_PTR result);

@@ -69,8 +69,13 @@ bool Unpack(const std::string& archive, const std::string& archiveName, const st
     CreateDirectory(staging.c_str(), nullptr);
     ExtractResult extracted;
     {
+        // The dialogs are drawn meanwhile, and a quit signal stops the unpacking between two chunks.
+        DialogWork work;
         ContentInstaller installer;
-        extracted = installer.ExtractArchive(archive, staging, [] { return !QuitRequested(); });
+        extracted = installer.ExtractArchive(archive, staging, [&work] {
+            work.Serve();
+            return !QuitRequested();
+        });
     }
     MakeProgramFolderCurrent();
     const bool moved = !extracted.interrupted && !extracted.overTotal &&

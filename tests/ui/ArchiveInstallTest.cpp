@@ -179,6 +179,8 @@ TEST(EntryNameTest, UnsafeNamesAreRefused)
 TEST_F(ArchiveInstallTest, ExampleFishKindIsUnpackedListedAndSaved)
 {
     ASSERT_TRUE(InstallArchive(ContentKind::Fish, Guppy().string(), config));
+    EXPECT_GT(FakeDialogs().workServed, 0) << "the dialogs are served while the archive unpacks";
+    EXPECT_EQ(FakeDialogs().workDepth, 0);
     EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "fish.bmp"), std::string(300, 'b'));
     EXPECT_EQ(Read(program / "data" / "fish" / "Guppy" / "guppy.ob3"), "skeleton");
     ASSERT_EQ(config.fishKindList.size(), 1u);

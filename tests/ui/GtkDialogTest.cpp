@@ -653,4 +653,43 @@ TEST_F(GtkDialogTest, SettingsDialogFitsTheScreen)
     EXPECT_EQ(Run(107), IDCANCEL);
 }
 
+TEST_F(GtkDialogTest, DialogWorkKeepsTheDialogDrawnAndHoldsItsInput)
+{
+    const RECT random = DialogUnitsToPixels(205, 206, 33, 10);
+    const auto changed = [&](const Shot& a, const Shot& b) {
+        int n = 0;
+        for (int y = random.top; y < random.bottom; ++y) {
+            for (int x = random.left; x < random.right; ++x) {
+                n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    script.steps = {
+        OnceShown([&](HWND dialog) {
+            const Shot before = Capture(dialog, "dialog_work_before.png");
+            {
+                DialogWork work;
+                CheckDlgButton(dialog, 1088, BST_CHECKED);
+                SynthesizeKeyPress(kEscape);
+                for (int i = 0; i < 100; ++i) {
+                    work.Serve();
+                    usleep(5000);
+                }
+                const Shot during = Capture(dialog, "dialog_work_during.png");
+                if (!before.pixels.empty() && !during.pixels.empty()) {
+                    EXPECT_GT(changed(before, during), 10) << "the check mark is drawn during the work";
+                }
+            }
+            EXPECT_TRUE(script.commands.empty()) << "Escape did not reach the dialog during the work";
+            return true;
+        }),
+        [](HWND) {
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(117), IDCANCEL);
+}
+
 } // namespace

@@ -998,6 +998,21 @@ INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC 
     return DialogBoxParam(instance, templateName, parent, procedure, 0);
 }
 
+DialogWork::DialogWork()
+{
+    ActiveDialogBackend().BeginWork();
+}
+
+DialogWork::~DialogWork()
+{
+    ActiveDialogBackend().EndWork();
+}
+
+void DialogWork::Serve()
+{
+    ActiveDialogBackend().ServeWork();
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     auto it = Dialogs().find(dialog);

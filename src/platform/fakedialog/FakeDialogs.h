@@ -44,6 +44,12 @@ public:
     std::vector<ColourRequest> colourRequests;
     bool failViews = false; // no dialog can be shown (as without a display)
 
+    void BeginWork() override { ++workDepth; }
+    void ServeWork() override { workServed += workDepth > 0 ? 1 : 0; }
+    void EndWork() override { --workDepth; }
+    int workDepth = 0;  // DialogWorks alive
+    int workServed = 0; // Serve calls while one lived
+
 private:
     std::map<WORD, std::deque<Script>> scripts_;
     std::uintptr_t nextNativeParent_ = 0x7D000000;

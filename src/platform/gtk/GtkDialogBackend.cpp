@@ -189,6 +189,62 @@ public:
         return accepted && !picked.empty();
     }
 
+    // A grab on a widget of its own, which no window shows, takes the dialogs' input away from them: GTK
+    // hands the pointer and the keys to the grab widget and does not close a window outside it; drawing goes
+    // on.
+    void BeginWork() override
+    {
+        if (workDepth_++ > 0 || !EnsureGtk()) {
+            return;
+        }
+        workGrab_ = gtk_invisible_new();
+        gtk_grab_add(workGrab_);
+        GdkCursor* busy = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr; w = w->next) {
+            if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->data)); native != nullptr) {
+                gdk_window_set_cursor(native, busy);
+            }
+        }
+        g_list_free(windows);
+        if (busy != nullptr) {
+            g_object_unref(busy);
+        }
+        lastServed_ = 0;
+    }
+
+    void ServeWork() override
+    {
+        if (workGrab_ == nullptr) {
+            return;
+        }
+        const gint64 now = g_get_monotonic_time();
+        if (now - lastServed_ < kWorkServeUs) {
+            return;
+        }
+        lastServed_ = now;
+        while (gtk_events_pending()) {
+            gtk_main_iteration_do(FALSE);
+        }
+    }
+
+    void EndWork() override
+    {
+        if (--workDepth_ > 0 || workGrab_ == nullptr) {
+            return;
+        }
+        gtk_grab_remove(workGrab_);
+        gtk_widget_destroy(workGrab_);
+        workGrab_ = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr; w = w->next) {
+            if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->data)); native != nullptr) {
+                gdk_window_set_cursor(native, nullptr);
+            }
+        }
+        g_list_free(windows);
+    }
+
     bool ChooseColour(ColourRequest& request, COLORREF& chosen) override
     {
         if (!EnsureGtk()) {
@@ -213,6 +269,14 @@ public:
         gtk_widget_destroy(dialog);
         return accepted;
     }
+
+private:
+    // How often a long work lets the dialogs draw: often enough to look alive, seldom enough to cost little.
+    static constexpr gint64 kWorkServeUs = 30000;
+
+    int workDepth_ = 0;
+    GtkWidget* workGrab_ = nullptr;
+    gint64 lastServed_ = 0;
 };
 
 GtkDialogView* ViewOf(HWND window)
