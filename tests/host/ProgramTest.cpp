@@ -6,15 +6,20 @@
 #include "platform/x11/XTestInput.h"
 #include "support/TestEnvironment.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -42,6 +47,15 @@ protected:
             }
         }
         return std::nullopt;
+    }
+
+    // True while a top-level window that was not there before the test is mapped.
+    bool AnyNewWindowMapped() const
+    {
+        const std::vector<TestWindowInfo> windows = ListTestWindows(0);
+        return std::any_of(windows.begin(), windows.end(), [this](const TestWindowInfo& w) {
+            return w.mapped && std::find(before_.begin(), before_.end(), w.id) == before_.end();
+        });
     }
 
     // Waits for a new top-level window of that size showing the saver's colour at its centre (the native
@@ -266,10 +280,37 @@ bool ProcessGone(long pid)
     return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
 }
 
+// Makes the test process the subreaper of what its children leave: a process the saver forked that
+// outlives it becomes the test's child instead of init's, where LeftBehind finds it.
+class Subreaper {
+public:
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Subreaper(const Subreaper&) = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+
+    // The live processes the test's children left behind, once those that are dying had two seconds to go.
+    static std::vector<long> LeftBehind()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::vector<long> left = ChildrenOf(::getpid());
+        while (!left.empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            left = ChildrenOf(::getpid());
+        }
+        for (long pid : left) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        return left;
+    }
+};
+
 // A hack asked to draw into a window that is not there has nothing to draw into: it opens no box (which
-// would wait on the user's screen) and ends at once with status 1.
+// would wait on the user's screen) and ends at once with status 1, leaving no process behind (one that
+// still runs is sent SIGTERM first, as the screen-saver daemon would).
 TEST_F(ProgramTest, AHackOnAMissingWindowEndsAtOnceWithoutABox)
 {
+    const Subreaper subreaper;
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
@@ -283,10 +324,14 @@ TEST_F(ProgramTest, AHackOnAMissingWindowEndsAtOnceWithoutABox)
         SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
         SaverProcess saver(c.arguments, c.environment);
         EXPECT_EQ(saver.WaitExit(kStartMs), 1);
-        for (const TestWindowInfo& w : ListTestWindows(0)) {
-            EXPECT_FALSE(w.mapped && std::find(before_.begin(), before_.end(), w.id) == before_.end())
-                << "a window was left on the screen";
+        if (saver.Running()) {
+            saver.Signal(SIGTERM);
+            saver.WaitExit(kStartMs);
         }
+        EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{});
+        // The server takes a moment to drop the windows of a client that ended.
+        EXPECT_TRUE(WaitFor(saver, 2000, [this] { return !AnyNewWindowMapped(); }))
+            << "a window was left on the screen";
     }
 }
 
@@ -319,6 +364,33 @@ TEST_F(ProgramTest, AHackDrawsItsFailureIntoItsWindowAndLeavesNothingAfterTermin
         EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return ProcessGone(child); })) << child;
     }
     DestroyTestParentWindow(parent);
+}
+
+// Outside the hack modes a failure is the described box, which SDL shows from a forked child. However the
+// program ends while the box waits (SIGTERM, SIGINT, or killed outright), the box goes with it. Here the
+// settings mode finds no usable device (the driver offers no GL 3.3) and says so in a box.
+TEST_F(ProgramTest, AMessageBoxGoesWithTheProgramHoweverTheProgramEnds)
+{
+    const Subreaper subreaper;
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGKILL, 128 + SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        SaverProcess saver({"/c"}, {"MESA_GL_VERSION_OVERRIDE=3.0"});
+        std::vector<long> box;
+        ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
+            box = ChildrenOf(saver.Pid());
+            return !box.empty() && AnyNewWindowMapped();
+        })) << "no message box was shown";
+        saver.Signal(c.signal);
+        EXPECT_EQ(saver.WaitExit(kStartMs), c.status);
+        EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{}) << "the box's process outlived the program";
+        // The server takes a moment to drop the windows of a client that ended.
+        EXPECT_TRUE(WaitFor(saver, 2000, [this] { return !AnyNewWindowMapped(); }))
+            << "a window was left on the screen";
+    }
 }
 
 TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)
