@@ -1,6 +1,6 @@
 // The spatial data of the generated scenes, read with the program's loaders, against their pictures and
-// the camera: blocking quads cover opaque paint inside the view, the swim volume lies inside the view; and
-// the example archive unpacks into a scene that loads.
+// the camera: blocking quads cover opaque paint inside the view, the swim volume lies inside the view, the
+// water surface's near edge stays above it; and the example archive unpacks into a scene that loads.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "LoadedContent.h"
 #include "common/Globals.h"
+#include "scene/Water.h"
 
 namespace {
 
@@ -108,6 +109,30 @@ TEST_F(SceneLayoutTest, SwimVolumeLiesInsideTheCameraView)
         // Flakes vanish at the floor before they sink out of sight.
         EXPECT_GT(scene->floorHeight, -kHalfView * 7.5f);
         EXPECT_LT(scene->floorHeight, scene->BoundsAtDepth(D3DXVECTOR3(0.0f, 0.0f, 7.5f)).yMax);
+    }
+}
+
+// The caustic band drawn on the water surface ends sharply at the grid's nearest row, which is still
+// brightly lit there: on screen that edge is a horizontal seam with steps where the ripples cross it. The
+// row must stay above the top of the view at every moment of the ripple cycle.
+TEST_F(SceneLayoutTest, WaterSurfacesNearEdgeStaysAboveTheViewAsItRipples)
+{
+    for (const auto& [name, scene] : content_->scenes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(scene->waterParams.has_value());
+        const WaterParams& w = *scene->waterParams;
+        WaterSurface water;
+        water.Create(100, w.width, w.depth, w.heightNear, w.heightFar, w.depth, 0.11764706f);
+        ASSERT_GT(water.rows, 1);
+        float lowest = 1e9f; // the near row's lowest point over the cycle, relative to the view's top
+        for (int step = 0; step < 200; ++step) {
+            water.Update(0.007f);
+            for (int j = 0; j < water.columns; ++j) {
+                const WaterVertex& v = water.vertices[static_cast<std::size_t>(j)];
+                lowest = std::min(lowest, v.y - kHalfView * v.z);
+            }
+        }
+        EXPECT_GT(lowest, 0.0f);
     }
 }
 

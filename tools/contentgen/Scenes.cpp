@@ -125,8 +125,11 @@ void SetBounds(SceneDesign& scene)
     // Bubbles of mode 0 start at f * h0 - 1 for a depth of 15 f; mode 1 at depth 20; mode 2 at depth 15.
     scene.bubbleHeights = {camera::WorldY(-185.0f, 15.0f), camera::WorldY(-200.0f, 20.0f),
                            camera::WorldY(-190.0f, 15.0f)};
-    // The surface is seen from below: 10 units in front of the viewer up to 34, rising towards the back.
-    scene.water = {44.0f, 24.0f, 5.2f, 9.0f};
+    // The surface is seen from below: 10 units in front of the viewer up to 34, rising towards the back. Its
+    // near edge, where the caustic light on it is still bright, stays above the top of the view in every
+    // trough of the ripples (they reach 0.16 below the grid's height; the view's top at depth 10 is at
+    // 5.77), so that edge is never a seam across the picture; the light fades out towards the back.
+    scene.water = {44.0f, 24.0f, 6.1f, 9.0f};
 }
 
 // ---------------------------------------------------------------------------------------------- coral reef
