@@ -186,8 +186,13 @@ FishDesign Angelfish()
     d.name = "Angelfish";
     d.length = 16.0f;
     d.bodyEnd = 0.72f;
-    d.body = {{0.0f, 0.06f, -0.02f, 0.04f}, {0.1f, 0.18f, -0.14f, 0.07f},   {0.25f, 0.3f, -0.27f, 0.08f},
-              {0.4f, 0.28f, -0.26f, 0.07f}, {0.55f, 0.16f, -0.15f, 0.045f}, {0.72f, 0.06f, -0.055f, 0.02f}};
+    // A deep, round disc of a body, which the sails continue rather than outgrow: seen at an angle the fish
+    // still reads as its body with fins, not as a kite of sails around a small body.
+    d.body = {
+        {0.0f, 0.07f, -0.03f, 0.035f},  {0.06f, 0.16f, -0.11f, 0.05f},   {0.12f, 0.24f, -0.2f, 0.06f},
+        {0.18f, 0.3f, -0.265f, 0.066f}, {0.25f, 0.335f, -0.305f, 0.07f}, {0.32f, 0.345f, -0.315f, 0.07f},
+        {0.39f, 0.33f, -0.3f, 0.066f},  {0.46f, 0.29f, -0.265f, 0.058f}, {0.53f, 0.225f, -0.205f, 0.048f},
+        {0.6f, 0.15f, -0.135f, 0.036f}, {0.66f, 0.09f, -0.08f, 0.026f},  {0.72f, 0.06f, -0.055f, 0.02f}};
     d.eyeS = 0.085f;
     d.eyeZ = 0.04f;
     d.eyeRadius = 0.03f;
@@ -195,24 +200,27 @@ FishDesign Angelfish()
     d.spineBones = 5;
     d.tailBones = 2;
     d.swim = {1.3f, 0.012f, 0.055f, 0.85f, 1, 0.7f};
-    // Tall, swept-back sails above and below, long streamers on the tail and thread-like pelvic fins.
-    d.fins.push_back(Median(FinKind::Dorsal, BodyLine(d, 0.25f, 0.66f, true),
-                            {{0.25f, 0.32f},
-                             {0.38f, 0.52f},
-                             {0.54f, 0.74f},
-                             {0.7f, 0.86f},
-                             {0.76f, 0.72f},
-                             {0.7f, 0.3f},
-                             {0.67f, 0.06f}},
+    // Sails above and below that sweep back from the disc to tips above the tail, long streamers on the tail
+    // and thread-like pelvic fins.
+    d.fins.push_back(Median(FinKind::Dorsal, BodyLine(d, 0.22f, 0.64f, true),
+                            {{0.22f, 0.36f},
+                             {0.34f, 0.48f},
+                             {0.5f, 0.57f},
+                             {0.66f, 0.62f},
+                             {0.8f, 0.6f},
+                             {0.76f, 0.44f},
+                             {0.7f, 0.24f},
+                             {0.65f, 0.08f}},
                             12, 6));
-    d.fins.push_back(Median(FinKind::Anal, BodyLine(d, 0.28f, 0.66f, false),
-                            {{0.28f, -0.3f},
-                             {0.4f, -0.5f},
-                             {0.54f, -0.7f},
-                             {0.68f, -0.84f},
-                             {0.75f, -0.7f},
-                             {0.7f, -0.3f},
-                             {0.67f, -0.06f}},
+    d.fins.push_back(Median(FinKind::Anal, BodyLine(d, 0.26f, 0.64f, false),
+                            {{0.26f, -0.34f},
+                             {0.38f, -0.46f},
+                             {0.52f, -0.55f},
+                             {0.67f, -0.6f},
+                             {0.79f, -0.58f},
+                             {0.75f, -0.42f},
+                             {0.7f, -0.22f},
+                             {0.65f, -0.07f}},
                             12, 6));
     d.fins.push_back(Caudal(d,
                             {{0.74f, 0.06f},
@@ -230,7 +238,7 @@ FishDesign Angelfish()
                0.15f, 0.5f));
     d.fins.push_back(
         Paired(FinKind::Pelvic, {0.2f, -0.22f}, 0.012f,
-               {{-0.012f, 0.0f}, {-0.012f, 0.2f}, {-0.004f, 0.45f}, {0.002f, 0.46f}, {0.012f, 0.0f}}, 0.12f,
+               {{-0.012f, 0.0f}, {-0.012f, 0.14f}, {-0.004f, 0.29f}, {0.002f, 0.3f}, {0.012f, 0.0f}}, 0.12f,
                0.35f, 0.12f));
     d.fins.back().rows = 8;
     d.fins.back().columns = 3;
@@ -250,9 +258,15 @@ FishDesign Angelfish()
     d.fin = [](const FinPoint& p) {
         Color c = FinMembrane(p, Hex(0xD0D4CC), 0.74f, 20.0f, 0.12f);
         if (p.kind == FinKind::Dorsal || p.kind == FinKind::Anal) {
-            // The body's middle bar carries on into the sails.
+            // The sails are silver and nearly opaque where they leave the body, so they read as its
+            // continuation, and clear towards their edges.
+            c = Mix(c, Hex(0xD9DCD2), 0.6f * Smoothstep(0.6f, 0.1f, p.out));
+            c.a = std::max(c.a, 0.92f * Smoothstep(0.6f, 0.15f, p.out));
+            // The body's middle and tail-root bars carry on into the sails from where they meet the body's
+            // edge (about 0.3 above and below its middle line), bending back along the sweep.
+            const float sweep = 0.15f * std::max(std::fabs(p.p.y) - 0.3f, 0.0f);
             const float bar =
-                std::max(Smoothstep(0.07f, 0.03f, std::fabs(p.p.x - 0.4f - 0.1f * std::fabs(p.p.y))),
+                std::max(Smoothstep(0.07f, 0.03f, std::fabs(p.p.x - 0.36f - 0.06f * p.p.y - sweep)),
                          Smoothstep(0.05f, 0.02f, std::fabs(p.p.x - 0.64f - 0.12f * std::fabs(p.p.y))));
             c = Mix(c, Hex(0x1E1E22), 0.8f * bar);
             c.a = std::max(c.a, 0.75f * bar);
@@ -278,8 +292,8 @@ FishDesign NeonTetra()
     d.name = "NeonTetra";
     d.length = 7.0f;
     d.bodyEnd = 0.8f;
-    d.body = {{0.0f, 0.035f, -0.03f, 0.035f}, {0.1f, 0.09f, -0.085f, 0.065f},
-              {0.3f, 0.12f, -0.11f, 0.075f},  {0.55f, 0.09f, -0.09f, 0.06f},
+    d.body = {{0.0f, 0.035f, -0.03f, 0.035f},  {0.1f, 0.09f, -0.085f, 0.065f},
+              {0.3f, 0.12f, -0.11f, 0.075f},   {0.55f, 0.09f, -0.09f, 0.06f},
               {0.72f, 0.042f, -0.042f, 0.03f}, {0.8f, 0.035f, -0.035f, 0.02f}};
     d.eyeS = 0.085f;
     d.eyeZ = 0.02f;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "datafile/DataFilePath.h"
 #include "common/Globals.h"
+#include "datafile/DataFilePath.h"
 #include "fish/Fish.h"
 #include "log/TraceLog.h"
 #include "platform/D3DX.h"
@@ -32,7 +32,8 @@ struct FishPreviewOptions {
     unsigned width = 1280;
     unsigned height = 960;
     float seconds = 0.0f;
-    int turn = 0; // animation index: 0 swimming, 1 left, 2 right
+    int turn = 0;     // animation index: 0 swimming, 1 left, 2 right
+    float yaw = 0.0f; // degrees the upper view turns the nose toward the viewer: 0 side on, 45 three quarters
 };
 
 int loaderMessages = 0;
@@ -139,13 +140,14 @@ int Render(const FishPreviewOptions& options)
             const float depth =
                 std::max(length / (0.85f * 2.0f * halfTan * aspect), across / (0.8f * halfTan));
 
-            fish.heading = -90.0f; // swimming toward +x: nose to the right
             fish.pitch = 0.0f;
             fish.position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-            const D3DXMATRIX side = fish.WorldMatrix();
+            fish.heading = -90.0f; // swimming toward +x: nose to the right
             D3DXMATRIX up;
             D3DXMatrixRotationX(&up, -1.5707963f); // the back toward the viewer
-            const D3DXMATRIX above = side * up;
+            const D3DXMATRIX above = fish.WorldMatrix() * up;
+            fish.heading = -90.0f - options.yaw;
+            const D3DXMATRIX side = fish.WorldMatrix();
             auto placed = [&](const D3DXMATRIX& view, float y) {
                 const D3DXVECTOR3 c = Transformed(view, centre);
                 D3DXMATRIX move;
@@ -202,7 +204,7 @@ int RunFishPreview(int argc, char** argv)
     if (argc < 4) {
         std::fprintf(
             stderr, "usage: aq_preview --fish <program folder> <kind> <out.png> [--size WxH] [--time SECONDS]"
-                    " [--turn left|right]\n");
+                    " [--turn left|right] [--yaw DEGREES]\n");
         return 2;
     }
     FishPreviewOptions options;
@@ -219,6 +221,13 @@ int RunFishPreview(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--turn") == 0 && hasValue &&
                    (std::strcmp(argv[i + 1], "left") == 0 || std::strcmp(argv[i + 1], "right") == 0)) {
             options.turn = std::strcmp(argv[++i], "left") == 0 ? 1 : 2;
+        } else if (std::strcmp(argv[i], "--yaw") == 0 && hasValue) {
+            char* end = nullptr;
+            options.yaw = std::strtof(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(std::fabs(options.yaw) <= 180.0f)) {
+                std::fprintf(stderr, "aq_preview: --yaw takes degrees from -180 to 180, not %s\n", argv[i]);
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "aq_preview: bad option %s\n", argv[i]);
             return 2;

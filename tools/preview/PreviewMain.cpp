@@ -3,7 +3,9 @@
 // Usage: aq_preview <program folder> <scene> <out.png> [--size WxH] [--time SECONDS] [--light R,G,B]
 //                   [--no-water] [--no-bubbles]
 //        aq_preview --fish <program folder> <kind> <out.png> [--size WxH] [--time SECONDS] [--turn
-//        left|right]
+//        left|right] [--yaw DEGREES]
+//        The fish view shows the fish from the side (turned DEGREES toward the viewer: 45 is three
+//        quarters) above, and from above below.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
