@@ -45,10 +45,16 @@ endfunction()
 # One GoogleTest executable; its tests are discovered when ctest runs and carry the given labels
 # (unit, gl, audio, ui, e2e). Tests that drive the one shared X server (pointer, focus, windows) take
 # RESOURCE_LOCK xserver, so ctest -j never runs two of them at once; PROPERTIES adds any other test
-# properties. Tests include the shared helpers of tests/support as "support/...".
+# properties. Tests include the shared helpers of tests/support as "support/..."; support/SystemFiles.h is
+# built into every test program, in the implementation of the target system.
 function(aq_add_gtest name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;ENV;RESOURCE_LOCK;PROPERTIES" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  if(WIN32)
+    set(system_files ${PROJECT_SOURCE_DIR}/tests/support/SystemFilesWindows.cpp)
+  else()
+    set(system_files ${PROJECT_SOURCE_DIR}/tests/support/SystemFilesPosix.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCES} ${system_files})
   target_link_libraries(${name} PRIVATE aq_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE AQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -64,7 +70,14 @@ function(aq_add_gtest name)
   if(T_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator (Wine) each program is one test: listing its cases would cost a start of the
+    # emulator per case, and Wine's console ends the listing's lines with CR LF.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # aq_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <dir>)
@@ -91,9 +104,10 @@ function(aq_add_bench name)
   target_link_libraries(${name} PRIVATE aq_options ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-if(AQ_TESTS)
+# The Windows build makes its own GoogleTest (cmake/Windows.cmake) and has no benchmarks.
+if(AQ_TESTS AND NOT WIN32)
   find_package(GTest REQUIRED)
 endif()
-if(AQ_BENCH)
+if(AQ_BENCH AND NOT WIN32)
   find_package(benchmark REQUIRED)
 endif()

@@ -142,7 +142,11 @@ void TraceLog::Append(const char* text)
         // file, stamped like the first with the date, which the lines' time stamps lack.
         std::fclose(file);
         const std::string path = Path();
-        if (std::rename(path.c_str(), (path + kCutOffSuffix).c_str()) != 0) {
+        // std::filesystem::rename replaces an earlier .old on every system; std::rename fails on Windows
+        // when the target exists.
+        std::error_code error;
+        std::filesystem::rename(path, path + kCutOffSuffix, error);
+        if (error) {
             return;
         }
         file = StartFile(path, Now());

@@ -10,6 +10,7 @@
 #include "TempFolder.h"
 #include "datafile/DataTextFile.h"
 #include "datafile/TypedTextFile.h"
+#include "support/SystemFiles.h"
 
 namespace {
 
@@ -175,11 +176,13 @@ TEST_F(DataFileToolTest, WriteErrorsFailTheTool)
     WriteSample(folder.File("text.dat"), true);
     const std::string in = folder.File("text.dat");
     for (const char* option : {"--to-text", "--to-binary"}) {
-        const char* args[] = {"aqdata", option, in.c_str(), "/dev/full"};
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunDataFileTool(4, args, out, err), 2) << option;
-        EXPECT_NE(err.str().find("/dev/full: cannot be written"), std::string::npos);
+        for (const std::string& device : aq_test::FullDevices()) {
+            const char* args[] = {"aqdata", option, in.c_str(), device.c_str()};
+            EXPECT_EQ(RunDataFileTool(4, args, out, err), 2) << option;
+            EXPECT_NE(err.str().find(device + ": cannot be written"), std::string::npos);
+        }
         const std::string folderOut = folder.Path().string();
         const char* intoFolder[] = {"aqdata", option, in.c_str(), folderOut.c_str()};
         EXPECT_EQ(RunDataFileTool(4, intoFolder, out, err), 2) << option;

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "LogTail.h"
 #include "TempFolder.h"
+#include "support/SystemFiles.h"
 
 namespace {
 
@@ -393,13 +392,14 @@ TEST_F(DataTextFileFixture, OpenAndCloseLogTheirLines)
 // nothing blocks or reads before the check.
 TEST_F(DataTextFileFixture, OnlyRegularFilesWithinTheLimitOpen)
 {
-    const std::string fifo = folder.File("pipe");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string huge = folder.File("huge.dat");
     Store(kBinaryPreamble);
     std::filesystem::copy_file(path, huge);
     std::filesystem::resize_file(huge, kMaxDataFileBytes + 1); // sparse: nothing is written
-    for (const std::string& target : {folder.Path().string(), fifo, std::string("/dev/zero"), huge}) {
+    std::vector<std::string> targets = aq_test::NonRegularFiles(folder.Path().string());
+    targets.push_back(folder.Path().string());
+    targets.push_back(huge);
+    for (const std::string& target : targets) {
         SCOPED_TRACE(target);
         DataTextFile in;
         EXPECT_EQ(in.Open(target.c_str()), -1);

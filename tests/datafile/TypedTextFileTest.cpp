@@ -410,7 +410,9 @@ std::string ResolveIntoFolder(const char* path, bool)
 // Both classes open through the process-wide resolver; log lines keep the caller's path.
 TEST(DataFilePathTest, OpensGoThroughTheResolver)
 {
-    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "aq_datafile_resolved");
+    // "data\\scene.akw" is one name on Linux and a file in data/ on Windows: the folder serves both.
+    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "aq_datafile_resolved" /
+                                        "data");
     SetDataFilePathResolver(&ResolveIntoFolder);
     {
         DataTextFile out;

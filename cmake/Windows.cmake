@@ -1,0 +1,18 @@
+# The Windows build (scripts/windows.sh, with the cross toolchain of cmake/MinGW64.cmake): the subsystems
+# whose platform parts exist on Windows, and their tests, which run under Wine (the toolchain's emulator).
+# The content is made by a native build of the generator; scripts/windows.sh copies it into the program
+# folder.
+foreach(dir src/platform src/log src/common src/datafile tools/datafile)
+  add_subdirectory(${dir})
+endforeach()
+
+if(AQ_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's sources (libgtest-dev), built by this cross compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(dir tests/log tests/datafile)
+    add_subdirectory(${dir})
+  endforeach()
+endif()

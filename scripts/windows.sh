@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows build: a cross build with Debian's MinGW-w64 into build/windows, tested under Wine.
+#
+#   bash scripts/windows.sh        installs what is missing, makes the content with a native build of the
+#                                  generator (build/windows-host) and cross-builds build/windows, whose
+#                                  program folder is build/windows/aquarium
+#   bash scripts/windows.sh test   runs the Windows tests under Wine on Xvfb, in a Wine prefix of their own
+#                                  (build/windows/wine)
+#
+# JOBS sets the build's parallel jobs (default: the number of cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${JOBS:-$(nproc)}
+cross=build/windows
+host=build/windows-host
+export WINEPREFIX=$PWD/$cross/wine
+export WINEDEBUG=-all
+export WINEARCH=win64
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+# Debian 12's 64-bit Wine is wine64 (with wine for the launcher); a 64-bit program needs no wine32.
+install_missing() {
+  local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis libgtest-dev xvfb xauth
+                  cmake ninja-build) missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "windows: installing ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  install_missing
+  # The content generator runs on this machine: the native tree needs the Linux build's packages.
+  bash scripts/setup.sh
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_TESTS=OFF -DAQ_BENCH=OFF >/dev/null
+  cmake --build "$host" -j "$jobs" --target aq_contentgen
+  rm -rf "$cross/content"
+  "$host/bin/aq_contentgen" "$cross/content" --icons "$cross/content-icons" >/dev/null
+
+  cmake -S . -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW64.cmake" \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEARCH=win64;wine"
+  cmake --build "$cross" -j "$jobs"
+  mkdir -p "$cross/aquarium"
+  cp -r "$cross/content/." "$cross/aquarium/"
+  echo "windows: built $cross (program folder $cross/aquarium)"
+}
+
+run_tests() {
+  if [ ! -f "$cross/build.ninja" ]; then
+    echo "windows: no cross build in $cross; run 'bash scripts/windows.sh' first" >&2
+    exit 1
+  fi
+  # One Wine server for the whole run, started by the prefix's first boot and ended at the end.
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    set -euo pipefail
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wine wineboot -i >/dev/null 2>&1
+    fi
+    wineserver -w
+    ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$jobs"'" --timeout 600'
+  echo "windows: all Windows tests passed under Wine"
+}
+
+case "${1:-build}" in
+build) build ;;
+test) run_tests ;;
+*)
+  echo "usage: bash scripts/windows.sh [test]" >&2
+  exit 2
+  ;;
+esac

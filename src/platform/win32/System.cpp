@@ -1,0 +1,166 @@
+// System services on Windows: thread priority, the shell's "open" verb, the platform version, the command
+// line as the system hands it over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
+#include "platform/System.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/win32/Win32Api.h"
+
+namespace {
+
+const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+
+std::unique_ptr<ShellLauncher>& LauncherSlot()
+{
+    static std::unique_ptr<ShellLauncher> launcher;
+    return launcher;
+}
+
+// ShellExecuteW itself: the system's handler for the address or file.
+class SystemShellLauncher : public ShellLauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override
+    {
+        constexpr std::intptr_t kStarted = 32;
+        return argv.size() == 2 && win32::OpenWithShell(argv[1]) > kStarted;
+    }
+};
+
+std::atomic<int> g_quitSignals{0};
+std::atomic<bool> g_quitRequested{false};
+std::atomic<int> g_endingScopes{0};
+
+void NoteQuitSignal()
+{
+    g_quitRequested.store(true);
+    g_quitSignals.fetch_add(1);
+    if (g_endingScopes.load() > 0) {
+        std::_Exit(0);
+    }
+}
+
+} // namespace
+
+HANDLE GetCurrentThread()
+{
+    return kCurrentThread;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    if (thread != kCurrentThread) {
+        return FALSE;
+    }
+    return win32::SetIdlePriority(priority == THREAD_PRIORITY_IDLE) ? TRUE : FALSE;
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    return thread == kCurrentThread ? win32::ThreadPriority() : THREAD_PRIORITY_NORMAL;
+}
+
+HINSTANCE ShellExecute(HWND /*window*/, LPCSTR verb, LPCSTR file, LPCSTR /*parameters*/, LPCSTR /*directory*/,
+                       int /*show*/)
+{
+    constexpr std::uintptr_t kNoAssociation = 31;
+    constexpr std::uintptr_t kFileNotFound = 2;
+    constexpr std::uintptr_t kSuccess = 42;
+    if ((verb != nullptr && strcasecmp(verb, "open") != 0) || file == nullptr || file[0] == '\0' ||
+        file[0] == '-') {
+        return reinterpret_cast<HINSTANCE>(kNoAssociation);
+    }
+    const bool started = ActiveShellLauncher().Launch({"open", file});
+    return reinterpret_cast<HINSTANCE>(started ? kSuccess : kFileNotFound);
+}
+
+void InstallShellLauncher(std::unique_ptr<ShellLauncher> launcher)
+{
+    LauncherSlot() = std::move(launcher);
+}
+
+ShellLauncher& ActiveShellLauncher()
+{
+    auto& slot = LauncherSlot();
+    if (!slot) {
+        slot = std::make_unique<SystemShellLauncher>();
+    }
+    return *slot;
+}
+
+// The graphics and media backends start COM themselves where they need it.
+HRESULT CoInitialize(LPVOID /*reserved*/)
+{
+    return S_OK;
+}
+
+void CoUninitialize() {}
+
+// The NT family, as on Linux: the saver never takes the 9x password path, which needs PASSWORD.CPL.
+BOOL GetVersionEx(OSVERSIONINFO* info)
+{
+    if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
+        return FALSE;
+    }
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->szCSDVersion[0] = '\0';
+    return TRUE;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) {
+            line += ' ';
+        }
+        if (i == 0 && arguments[i].find(' ') != std::string::npos) {
+            line += '"' + arguments[i] + '"';
+        } else {
+            line += arguments[i];
+        }
+    }
+    return line;
+}
+
+LPCSTR GetCommandLine()
+{
+    static const std::string line = win32::CommandLine();
+    return line.c_str();
+}
+
+// No process forks on Windows; the children a program starts are its own to end.
+void EndForkedChildrenWithProgram() {}
+
+void InstallQuitSignalHandlers()
+{
+    win32::HandleConsoleQuit(NoteQuitSignal);
+}
+
+bool TakeQuitSignal()
+{
+    return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
+}
+
+bool QuitRequested()
+{
+    return g_quitRequested.load(std::memory_order_relaxed);
+}
+
+QuitSignalsEndProcess::QuitSignalsEndProcess()
+{
+    g_endingScopes.fetch_add(1);
+    if (g_quitSignals.load() > 0) {
+        std::_Exit(0);
+    }
+}
+
+QuitSignalsEndProcess::~QuitSignalsEndProcess()
+{
+    g_endingScopes.fetch_sub(1);
+}

@@ -1,0 +1,34 @@
+// Interface texts on Windows: the English source texts. The catalogs of po/ are not read here yet, so every
+// language sees English.
+#include "platform/Translation.h"
+
+void SetUpTranslations(const std::string& /*catalogFolder*/) {}
+
+std::string DefaultCatalogFolder()
+{
+    return {};
+}
+
+const char* Translate(const char* english)
+{
+    return english;
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    const std::string_view* next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == '%')) {
+            if (format[i + 1] == '%') {
+                out += '%';
+            } else if (next != args.end()) {
+                out += *next++;
+            }
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}

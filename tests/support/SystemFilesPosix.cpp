@@ -1,0 +1,31 @@
+// SystemFiles.h on Linux: a FIFO and the character devices of /dev.
+#include "support/SystemFiles.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace aq_test {
+
+std::vector<std::string> NonRegularFiles(const std::string& folder)
+{
+    const std::string fifo = folder + "/pipe";
+    ::mkfifo(fifo.c_str(), 0600);
+    return {fifo, "/dev/zero"};
+}
+
+std::vector<std::string> FullDevices()
+{
+    return {"/dev/full"};
+}
+
+void SetEnvironment(const char* name, const char* value)
+{
+    if (value == nullptr) {
+        ::unsetenv(name);
+    } else {
+        ::setenv(name, value, 1);
+    }
+}
+
+} // namespace aq_test
