@@ -318,7 +318,36 @@ bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height)
         return false;
     }
     cache.built = true;
+    ParkCachedPaintings(cache, *textures);
     return true;
+}
+
+void AquariumScene::ParkCachedPaintings(const PlaneCache& cache, TextureSet& textures) const
+{
+    // A painting stays while any plane still draws from it: an animated one, or one the cache has no
+    // picture of.
+    std::array<bool, TextureSet::kMaxTextures> needed{};
+    std::array<bool, TextureSet::kMaxTextures> cached{};
+    for (int list = 0; list < kPlaneLists; ++list) {
+        const auto& planes = planeLists[static_cast<std::size_t>(list)];
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            const int id = planes[i].textureId;
+            if (id < 0 || id >= TextureSet::kMaxTextures) {
+                continue;
+            }
+            const std::size_t slot = static_cast<std::size_t>(list * kPlanesPerList) + i;
+            const bool fromCache = !planes[i].animated && slot < cache.textures.size() &&
+                                   cache.textures[slot] != nullptr &&
+                                   cache.vertices[slot].size() == planes[i].vertices.size();
+            (fromCache ? cached : needed)[static_cast<std::size_t>(id)] = true;
+        }
+    }
+    textures.Bind(0, -1);
+    for (int id = 0; id < TextureSet::kMaxTextures; ++id) {
+        if (cached[static_cast<std::size_t>(id)] && !needed[static_cast<std::size_t>(id)]) {
+            textures.Park(id);
+        }
+    }
 }
 
 bool AquariumScene::DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const

@@ -13,6 +13,8 @@
 #include "platform/D3DX.h"
 #include "scene/SceneModel.h"
 
+class TextureSet;
+
 // A depth layer: the depth of a painted layer and the quads of it that fish cannot swim through.
 struct DepthLayer {
     float z = 0.0f;
@@ -98,8 +100,10 @@ public:
     void DrawCoverMask(bool back, bool middle, bool front);
     // Fills `cache` for the current device: every resting plane drawn alone into the back buffer with the
     // frame's own sampler states and copied into a texture of the back buffer's size (the back buffer is
-    // cleared to black afterwards). Call inside the frame's scene, after the sampler states are set. False,
-    // with the cache left empty, when the device cannot copy its back buffer.
+    // cleared to black afterwards). The paintings that only cached planes read are then parked in the
+    // current texture set (their memory given back; a draw that binds one creates it again). Call inside the
+    // frame's scene, after the sampler states are set. False, with the cache left empty, when the device
+    // cannot copy its back buffer.
     bool BuildPlaneCache(PlaneCache& cache, UINT width, UINT height);
     // The cache DrawPlanes and DrawCoverMask read resting planes from; null (the default) draws every
     // plane from its painting.
@@ -134,6 +138,7 @@ public:
 private:
     static void SetPlaneStates(IDirect3DDevice9* device);
     void DrawList(IDirect3DDevice9* device, int list, bool restingOnly = false) const;
+    void ParkCachedPaintings(const PlaneCache& cache, TextureSet& textures) const;
     // Draws one plane from its cached picture; false when the cache has none for it.
     bool DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const;
     PlaneCache* cache_ = nullptr;

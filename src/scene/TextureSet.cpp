@@ -18,6 +18,7 @@ TextureSet::~TextureSet()
 
 void TextureSet::Create(int id, bool report)
 {
+    parked_[static_cast<std::size_t>(id)] = false;
     IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(id)];
     if (g_globals.device && FAILED(D3DXCreateTextureFromFileA(
                                 g_globals.device, paths_[static_cast<std::size_t>(id)].c_str(), &slot))) {
@@ -101,6 +102,7 @@ void TextureSet::EndBatch()
     D3DXDecodeTextureFiles(paths, caps.MaxTextureWidth, caps.MaxTextureHeight,
                            [&](std::size_t i, D3DXDecodedTexture& decoded) {
                                const Pending& p = pending[i];
+                               parked_[static_cast<std::size_t>(p.id)] = false;
                                IDirect3DTexture9*& slot = textures_[static_cast<std::size_t>(p.id)];
                                if (FAILED(D3DXCreateTextureFromDecoded(device, decoded, &slot))) {
                                    slot = nullptr;
@@ -114,12 +116,30 @@ void TextureSet::EndBatch()
                            });
 }
 
-void TextureSet::Bind(int stage, int id) const
+void TextureSet::Bind(int stage, int id)
 {
     if (!g_globals.device) {
         return;
     }
+    if (IsParked(id)) {
+        Create(id, false);
+    }
     g_globals.device->SetTexture(static_cast<DWORD>(stage), TextureOf(id));
+}
+
+void TextureSet::Park(int id)
+{
+    if (id < 0 || id >= count_ || textures_[static_cast<std::size_t>(id)] == nullptr) {
+        return;
+    }
+    textures_[static_cast<std::size_t>(id)]->Release();
+    textures_[static_cast<std::size_t>(id)] = nullptr;
+    parked_[static_cast<std::size_t>(id)] = true;
+}
+
+bool TextureSet::IsParked(int id) const
+{
+    return id >= 0 && id < count_ && parked_[static_cast<std::size_t>(id)];
 }
 
 void TextureSet::ReleaseTextures()
@@ -130,6 +150,7 @@ void TextureSet::ReleaseTextures()
             texture = nullptr;
         }
     }
+    parked_.fill(false);
 }
 
 const std::string& TextureSet::PathOf(int id) const

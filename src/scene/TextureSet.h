@@ -34,8 +34,14 @@ public:
     void EndBatch();
 
     // Sets the texture of id on the given stage of the current device; an empty slot, or an id that was
-    // never registered, unsets the stage's texture.
-    void Bind(int stage, int id) const;
+    // never registered, unsets the stage's texture. A parked texture is created anew from its file first.
+    void Bind(int stage, int id);
+
+    // Releases the texture of id to give its memory back while nothing draws from it (a painting that only
+    // its resampled picture is read from); the id stays, and the next Bind or Register of it creates the
+    // texture anew from its file. Nothing for an empty slot or an id outside 0 .. Count() - 1.
+    void Park(int id);
+    bool IsParked(int id) const;
 
     // Releases every texture and empties its slot; the paths and ids stay.
     void ReleaseTextures();
@@ -56,6 +62,7 @@ private:
     std::array<IDirect3DTexture9*, kMaxTextures> textures_{};
     std::array<std::string, kMaxTextures> paths_;
     bool batching_ = false;
+    std::array<bool, kMaxTextures> parked_{};
     struct Pending {
         int id;
         bool newPath; // its trace line is still to be written

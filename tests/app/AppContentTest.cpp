@@ -420,6 +420,40 @@ TEST_F(AppContentTest, FolderNamesThatLeadOutOfTheContentFoldersAreRefused)
 
 namespace {
 
+// Once a frame has resampled the resting planes, their paintings are given back and the animated ones stay;
+// a frame drawn from the paintings again has them all back.
+TEST_F(AppContentTest, TheResampledPlanesPaintingsAreParkedUntilAFrameDrawsFromThem)
+{
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    app_->AdvanceFrame();
+    app_->DrawFrame();
+    TextureSet& set = app_->TextureSetOf(0);
+    int resting = 0;
+    int animated = 0;
+    for (const auto& list : app_->Scene()->planeLists) {
+        for (const ScenePlane& plane : list) {
+            SCOPED_TRACE(set.PathOf(plane.textureId));
+            if (plane.animated) {
+                ++animated;
+                EXPECT_NE(set.TextureOf(plane.textureId), nullptr);
+            } else {
+                ++resting;
+                EXPECT_TRUE(set.IsParked(plane.textureId));
+                EXPECT_EQ(set.TextureOf(plane.textureId), nullptr);
+            }
+        }
+    }
+    ASSERT_GT(resting, 0);
+    ASSERT_GT(animated, 0) << "the default scene has both kinds";
+    app_->SetPlaneCache(false);
+    app_->DrawFrame();
+    for (const auto& list : app_->Scene()->planeLists) {
+        for (const ScenePlane& plane : list) {
+            EXPECT_NE(set.TextureOf(plane.textureId), nullptr) << set.PathOf(plane.textureId);
+        }
+    }
+}
+
 TEST_F(AppContentTest, WithoutLayersEveryFishIsDrawnAfterTheBackground)
 {
     Configuration& config = app_->Config();
