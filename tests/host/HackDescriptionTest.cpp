@@ -1,6 +1,6 @@
-// XScreenSaver's description of the hack, as built: well-formed XML, every argument it can put on the
-// command line an option the program understands and acts on, a scene menu of exactly the generated scenes,
-// and sliders that rest on the values the program shows without them.
+// XScreenSaver's description of the hack, as built: well-formed XML in the description format's rules, every
+// argument it can put on the command line an option the program understands and acts on, a scene menu of
+// exactly the generated scenes, and sliders that rest on the values the program shows without them.
 #include "config/Configuration.h"
 #include "host/CommandLine.h"
 #include "host/SaverHost.h"
@@ -107,6 +107,57 @@ TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
     EXPECT_EQ(scenes, generated);
     EXPECT_EQ(bubbleModes, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(numbers, (std::set<std::string>{"--fish %", "--max-fps %"}));
+}
+
+// The rules of XScreenSaver's description format that xscreensaver-settings relies on: the file is found by
+// the program's name; a menu has one default entry that adds nothing and entries that all give the same
+// option; a slider's values are whole numbers and its default lies in its range.
+TEST(HackDescriptionTest, FollowsTheDescriptionFormatsRules)
+{
+    std::ifstream in(AQ_HACK_DESCRIPTION, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<screensaver name=\"aquarium\" _label=\"Aquarium\""), std::string::npos);
+
+    const std::regex select(R"(<select\b[^>]*>([\s\S]*?)</select>)");
+    int menus = 0;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), select); m != std::sregex_iterator(); ++m) {
+        ++menus;
+        const std::string body = (*m)[1];
+        const std::regex option(R"(<option\b([^>]*)/>)");
+        int defaults = 0;
+        std::set<std::string> switches;
+        for (auto o = std::sregex_iterator(body.begin(), body.end(), option); o != std::sregex_iterator();
+             ++o) {
+            const std::string attributes = (*o)[1];
+            SCOPED_TRACE(attributes);
+            EXPECT_NE(attributes.find("_label=\""), std::string::npos);
+            std::smatch set;
+            if (std::regex_search(attributes, set, std::regex(R"(arg-set="(\S+) [^"]+")"))) {
+                switches.insert(set[1]);
+            } else {
+                EXPECT_EQ(attributes.find("arg-set"), std::string::npos) << "an option names its value";
+                ++defaults;
+            }
+        }
+        EXPECT_EQ(defaults, 1) << body;
+        EXPECT_EQ(switches.size(), 1u) << body;
+    }
+    EXPECT_EQ(menus, 2);
+
+    for (const Element& e : ReadElements(AQ_HACK_DESCRIPTION)) {
+        if (e.kind != "number") {
+            continue;
+        }
+        const auto& a = e.attributes;
+        SCOPED_TRACE(a.at("id"));
+        EXPECT_EQ(a.at("type"), "slider");
+        EXPECT_TRUE(a.contains("_low-label") && a.contains("_high-label"));
+        for (const char* end : {"low", "high", "default"}) {
+            EXPECT_TRUE(std::regex_match(a.at(end), std::regex("[0-9]+"))) << end << " is not a whole number";
+        }
+        EXPECT_LE(std::stoi(a.at("low")), std::stoi(a.at("default")));
+        EXPECT_LE(std::stoi(a.at("default")), std::stoi(a.at("high")));
+    }
 }
 
 TEST(HackDescriptionTest, IsWellFormedXml)
