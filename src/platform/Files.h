@@ -96,6 +96,9 @@ bool ProgramFolderWritable();
 // no home folder (no $HOME and no password database entry): there is then no overlay, and what would be
 // written into it is not written.
 std::string UserDataFolder();
+// Replaces the per-user folder for the rest of the process (tests, each in a folder of its own); an empty
+// path restores the system's.
+void SetUserDataFolder(const std::string& folder);
 // Where the trace logs go (the program hands it to SetLogFolder at start-up): the program folder of a
 // writable build tree, else (an installed copy, for every user, root included, or a read-only folder)
 // $XDG_STATE_HOME/aquarium (~/.local/state/aquarium), created by this call. Empty when the user has no home

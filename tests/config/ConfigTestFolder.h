@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,26 +21,30 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("aq_config_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/", which would be a separator of another kind than the rest
+        // of the path on Windows.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root = fs::temp_directory_path() / ("aq_config_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(root);
         program = root / "program";
         user = root / "user";
         fs::create_directories(program);
         fs::create_directories(root / "logs");
         SetLogFolder((root / "logs").string());
-        setenv("XDG_DATA_HOME", user.c_str(), 1);
+        SetUserDataFolder((user / "aquarium").string());
         SetRegistryFile((root / "registry.reg").string());
         SetProgramFolder(program.string());
         oldCwd = fs::current_path();
-        ASSERT_TRUE(SetCurrentDirectory(program.c_str()));
+        ASSERT_TRUE(SetCurrentDirectory(program.string().c_str()));
     }
 
     void TearDown() override
     {
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        SetCurrentDirectory(oldCwd.c_str());
+        SetCurrentDirectory(oldCwd.string().c_str());
         SetRegistryFile("");
+        SetUserDataFolder("");
         ClearPathCache();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);

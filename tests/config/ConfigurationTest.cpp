@@ -1,15 +1,11 @@
 // The configuration record's files: config.cfg round trips, older and shorter files, the factory values of
 // def.cfg, the generator's files, and saves that fail or die midway.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
 
+#include "ConfigSamples.h"
 #include "ConfigTestFolder.h"
 #include "SettingsFiles.h"
 #include "config/Configuration.h"
@@ -20,37 +16,6 @@
 namespace {
 
 class ConfigurationTest : public ConfigTestFolder {};
-
-// Every field away from its default.
-Configuration FilledConfiguration()
-{
-    Configuration c;
-    c.showFrameRate = true;
-    c.brightness = -0.25f;
-    c.heldColour = {0.5f, 0.25f, 0.125f, 1.0f};
-    c.colourLocked = true;
-    c.bubbleDepth = 12.5f;
-    c.bubbleColumn = -0.375f;
-    c.bubbleMode = 2;
-    c.colourPeriod = 17.0f;
-    c.soundOn = false;
-    c.soundName = "Sound2";
-    c.soundVolume = 0.75f;
-    c.musicOn = true;
-    c.musicVolume = 0.375f;
-    c.maxFish = 7;
-    c.fishCount = 5;
-    c.fishKinds = {1, 0, 1, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    c.sceneIndex = 1;
-    c.bubbleCount = 42;
-    for (int i = 0; i < Configuration::kCycleColours; ++i) {
-        c.cycleColours[i] = {0.125f * i, 1.0f - 0.125f * i, 0.5f, 1.0f};
-    }
-    c.fishKindList = {
-        {"Clown Fish", nullptr, 1.0f, 1}, {"Blue Tang", nullptr, 2.5f, 3}, {"Guppy", nullptr, 1.0f, 1}};
-    c.sceneList = {{"Coral Reef", nullptr}, {"KelpForest", nullptr}};
-    return c;
-}
 
 void ExpectSameFields(const Configuration& a, const Configuration& b)
 {
@@ -84,25 +49,6 @@ void ExpectSameFields(const Configuration& a, const Configuration& b)
     for (std::size_t i = 0; i < a.sceneList.size(); ++i) {
         EXPECT_EQ(a.sceneList[i].name, b.sceneList[i].name);
     }
-}
-
-// The text form's records, one per line (the reader does not care about layout).
-std::string TextFile(const std::string& records)
-{
-    return "TXT\nORV_DATA_TEXT_FILE_v20\n" + records;
-}
-
-// config.cfg up to and including bubble depth, version given, no lists.
-std::string ConfigUpToBubbleDepth(const char* version)
-{
-    return TextFile(std::string("#FLOAT ") + version +
-                    "\n#FLOAT 9.0\n#FLOAT_ARRAY_2D 6 4\n"
-                    " 1 0 0 1  0 1 1 1  1 1 0 1  1 0 1 1  1 0.5 0.75 1  0 1 0 1\n"
-                    "#INT 0\n#INT 80\n#INT 0\n#INT 0\n#INT 4\n#INT 0\n"
-                    "#INT_ARRAY_1D 20 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
-                    "#BEGIN\n#BOOL TAK\n#STRING \"Sound2\"\n#FLOAT 0.25\n#END\n"
-                    "#BEGIN\n#BOOL TAK\n#FLOAT 0.5\n#END\n"
-                    "#INT 1\n#FLOAT 2.0\n#FLOAT 30.0\n");
 }
 
 TEST_F(ConfigurationTest, SaveThenLoadGivesBackEveryFieldWithUnderscoresForSpaces)
@@ -258,78 +204,6 @@ TEST_F(ConfigurationTest, LoadDefaultsChangesOnlyItsSubset)
     Configuration untouched = before;
     untouched.LoadDefaults("missing.cfg");
     ExpectSameFields(untouched, before);
-}
-
-// A save in a child process whose files may not grow past a few hundred bytes: with SIGXFSZ at its default
-// the child dies in the middle of writing, ignored the write fails with EFBIG.
-struct InterruptedSave {
-    const char* name;
-    const char* file;
-    std::function<bool()> save;
-};
-
-class InterruptedSaveTest : public ConfigTestFolder, public ::testing::WithParamInterface<InterruptedSave> {};
-
-TEST_P(InterruptedSaveTest, KeepsThePreviousFile)
-{
-    const InterruptedSave& param = GetParam();
-    ASSERT_TRUE(param.save());
-    const std::string previous = Read(program / param.file);
-    ASSERT_GT(previous.size(), 400u);
-
-    for (const bool dies : {false, true}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetLogsEnabled(false);
-            ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
-            const rlimit limit{200, 200};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::_exit(param.save() ? 0 : 3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (dies) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the failed save reports it";
-            EXPECT_EQ(OtherFiles(program, param.file), 0) << "the temporary file is removed";
-        }
-        EXPECT_EQ(Read(program / param.file), previous) << (dies ? "killed" : "failed");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SettingsFiles, InterruptedSaveTest,
-    ::testing::Values(InterruptedSave{"config", "config.cfg",
-                                      [] { return FilledConfiguration().SaveConfigFile("config.cfg"); }},
-                      InterruptedSave{"playlist", "mp3.cfg",
-                                      [] {
-                                          Playlist p;
-                                          for (int i = 0; i < 20; ++i) {
-                                              p.Append(("music/track " + std::to_string(i) + ".ogg").c_str());
-                                          }
-                                          return p.Save("mp3.cfg");
-                                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ConfigurationTest, ReadOnlyProgramFolderSavesIntoTheUserFolder)
-{
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
-    Write(program / "config.cfg", ConfigUpToBubbleDepth("2.0"));
-    const std::string shipped = Read(program / "config.cfg");
-    std::filesystem::permissions(program,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-
-    Configuration c = FilledConfiguration();
-    ASSERT_TRUE(c.SaveConfigFile("config.cfg"));
-    EXPECT_EQ(Read(program / "config.cfg"), shipped);
-    EXPECT_TRUE(std::filesystem::exists(user / "aquarium" / "config.cfg"));
-    Configuration loaded;
-    loaded.LoadConfigFile("config.cfg"); // the user's copy shadows the shipped one
-    EXPECT_EQ(loaded.bubbleCount, 42);
 }
 
 // Numbers out of their range (which the binary form, unlike the text form, can also hold as NaN) are brought

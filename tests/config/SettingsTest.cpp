@@ -1,9 +1,5 @@
 // LoadSettings and SaveSettings: the registry values "Wersja", "Path" and "MP3", the hooks for the display
-// values, and config.cfg in the program folder; settings files that do not read whole, temporary files of
-// killed saves, and settings files that are symbolic links.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// values, and config.cfg in the program folder; settings files that do not read whole.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -11,50 +7,11 @@
 
 #include "ConfigTestFolder.h"
 #include "SettingsFiles.h"
+#include "SettingsTestFixture.h"
 #include "config/Playlist.h"
 #include "config/Settings.h"
 
 namespace {
-
-class SettingsTest : public ConfigTestFolder {
-protected:
-    static void SetValue(const char* name, DWORD type, const std::string& text, DWORD number = 0)
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(
-            RegCreateKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-        if (type == REG_DWORD) {
-            RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        } else {
-            RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>(text.size() + 1));
-        }
-        RegCloseKey(key);
-    }
-    // The value's text ("<missing>" when absent); a DWORD as its decimal number.
-    static std::string Value(const char* name)
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-            return "<no key>";
-        }
-        char data[600] = {};
-        DWORD type = REG_NONE;
-        DWORD size = sizeof data;
-        const LONG result = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-        RegCloseKey(key);
-        if (result != ERROR_SUCCESS) {
-            return "<missing>";
-        }
-        if (type == REG_DWORD) {
-            DWORD number = 0;
-            std::memcpy(&number, data, sizeof number);
-            return std::to_string(number);
-        }
-        return data;
-    }
-};
 
 TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndTheKey)
 {
@@ -67,7 +24,7 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndTheKey)
     EXPECT_EQ(Value("Path"), program.string());
     EXPECT_EQ(Value("MP3"), "");
     Configuration written;
-    written.LoadConfigFile((program / "config.cfg").c_str());
+    written.LoadConfigFile((program / "config.cfg").string().c_str());
     EXPECT_EQ(written.version, 2.0f);
     EXPECT_TRUE(written.fishKindList.empty());
     EXPECT_TRUE(written.sceneList.empty());
@@ -84,7 +41,7 @@ TEST_F(SettingsTest, StoredPathAndMusicTextAreTakenOnlyFromCurrentSettings)
     std::filesystem::create_directories(elsewhere);
     Configuration other;
     other.colourPeriod = 33.0f;
-    ASSERT_TRUE(other.SaveConfigFile((elsewhere / "config.cfg").c_str()));
+    ASSERT_TRUE(other.SaveConfigFile((elsewhere / "config.cfg").string().c_str()));
 
     struct Case {
         const char* name;
@@ -100,7 +57,7 @@ TEST_F(SettingsTest, StoredPathAndMusicTextAreTakenOnlyFromCurrentSettings)
         }
         SetValue("Path", REG_SZ, elsewhere.string());
         SetValue("MP3", REG_SZ, "my music");
-        SetCurrentDirectory(program.c_str());
+        SetCurrentDirectory(program.string().c_str());
 
         SettingsContext context;
         Configuration config;
@@ -141,7 +98,7 @@ TEST_F(SettingsTest, StoredPathIsNotFollowedAwayFromAProgramFolderOfItsOwn)
     std::filesystem::create_directories(elsewhere / "data");
     Configuration other;
     other.colourPeriod = 33.0f;
-    ASSERT_TRUE(other.SaveConfigFile((elsewhere / "config.cfg").c_str()));
+    ASSERT_TRUE(other.SaveConfigFile((elsewhere / "config.cfg").string().c_str()));
     const std::string otherBytes = Read(elsewhere / "config.cfg");
     SetValue("Wersja", REG_DWORD, "", 1);
     SetValue("Path", REG_SZ, elsewhere.string());
@@ -293,87 +250,5 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"ConfigWithAByteOrderMark", "config.cfg", WithByteOrderMark, true},
         DamagedFile{"PlaylistWithAByteOrderMark", "mp3.cfg", WithByteOrderMark, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Temporary files of saves that were killed midway are removed at the next start, those of a process that
-// still runs are left alone, and so is everything else beside the settings files.
-TEST_F(SettingsTest, AStartRemovesTheTemporaryFilesOfKilledSavesOnly)
-{
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string dead = std::to_string(child);
-    const std::string live = std::to_string(::getppid());
-    const std::vector<std::string> removed{"config.cfg.new-" + dead + "-0123abcd",
-                                           "mp3.cfg.new-" + dead + "-89abcdef", "config.cfg.new-deadbeef"};
-    const std::vector<std::string> kept{"config.cfg.new-" + live + "-00000000", "mp3.cfg.new-cafef00d",
-                                        "config.cfg.new-notes", "other.cfg.new-" + dead + "-0123abcd"};
-    for (const std::string& name : removed) {
-        Write(program / name, "half a file");
-    }
-    for (const std::string& name : kept) {
-        Write(program / name, "half a file");
-    }
-    // Temporary files of the older form carry no process id: only an old one is taken for a dead save's.
-    std::filesystem::last_write_time(program / "config.cfg.new-deadbeef",
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
-
-    SettingsContext context;
-    Configuration config;
-    ASSERT_TRUE(LoadSettings(config, context));
-    for (const std::string& name : removed) {
-        EXPECT_FALSE(std::filesystem::exists(program / name)) << name;
-    }
-    for (const std::string& name : kept) {
-        EXPECT_TRUE(std::filesystem::exists(program / name)) << name;
-    }
-}
-
-// Settings files that are symbolic links stay links: the save writes beside the file a link leads to and
-// replaces that file.
-TEST_F(SettingsTest, SavesGoThroughSymbolicLinksToTheirTargets)
-{
-    namespace fs = std::filesystem;
-    const fs::path elsewhere = root / "dotfiles";
-    fs::create_directories(elsewhere / "deeper");
-    Configuration stored;
-    stored.colourPeriod = 7.0f;
-    ASSERT_TRUE(stored.SaveConfigFile((elsewhere / "deeper" / "aquarium.cfg").c_str()));
-    fs::create_symlink("deeper/aquarium.cfg", elsewhere / "config.cfg");  // a chain of two links,
-    fs::create_symlink("../dotfiles/config.cfg", program / "config.cfg"); // both relative
-    Playlist tracks;
-    tracks.Append("one.mp3");
-    ASSERT_TRUE(tracks.Save((elsewhere / "tracks.cfg").c_str()));
-    fs::create_symlink(elsewhere / "tracks.cfg", program / "mp3.cfg");
-    Write(elsewhere / "registry.reg", "REGEDIT4\r\n");
-    fs::create_symlink(elsewhere / "registry.reg", root / "registry.reg");
-    SetRegistryFile((root / "registry.reg").string());
-
-    SettingsContext context;
-    Configuration config;
-    LoadSettings(config, context);
-    EXPECT_EQ(config.colourPeriod, 7.0f);
-    config.colourPeriod = 9.0f;
-    ASSERT_TRUE(SaveSettings(config, context));
-    Playlist playlist;
-    playlist.Load(kPlaylistFileName);
-    playlist.Append("two.mp3");
-    ASSERT_TRUE(playlist.Save(kPlaylistFileName));
-
-    for (const fs::path& link :
-         {program / "config.cfg", elsewhere / "config.cfg", program / "mp3.cfg", root / "registry.reg"}) {
-        EXPECT_TRUE(fs::is_symlink(link)) << link;
-    }
-    Configuration saved;
-    saved.LoadConfigFile((elsewhere / "deeper" / "aquarium.cfg").c_str());
-    EXPECT_EQ(saved.colourPeriod, 9.0f);
-    Playlist savedTracks;
-    savedTracks.Load((elsewhere / "tracks.cfg").c_str());
-    EXPECT_EQ(savedTracks.Entries(), (std::vector<std::string>{"one.mp3", "two.mp3"}));
-    EXPECT_NE(Read(elsewhere / "registry.reg").find("Wersja"), std::string::npos);
-    EXPECT_EQ(OtherFiles(elsewhere / "deeper", "aquarium.cfg"), 0) << "no temporary file stays behind";
-}
 
 } // namespace

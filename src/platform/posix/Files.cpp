@@ -49,7 +49,8 @@ using FolderListing = std::unordered_map<std::string, std::string>;
 struct FileLayerState {
     std::mutex mutex;
     std::optional<ProgramFolderPlace> programFolder;
-    std::string cwd; // what SetCurrentDirectory last made current (empty: ask the system)
+    std::string cwd;        // what SetCurrentDirectory last made current (empty: ask the system)
+    std::string userFolder; // SetUserDataFolder's (empty: the XDG rule)
     std::unordered_map<std::string, CachedPath> cache;
     int listingScopes = 0;
     std::unordered_map<std::string, FolderListing> listings; // by the folder's path as resolved
@@ -287,6 +288,16 @@ ProgramFolderPlace FindProgramFolder()
     return {exeDir, false};
 }
 
+// UserDataFolder with the state's mutex held.
+std::string UserFolderLocked()
+{
+    if (!State().userFolder.empty()) {
+        return State().userFolder;
+    }
+    const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+    return base.empty() ? base : base + "/aquarium";
+}
+
 // The folder inside the user overlay that corresponds to `cwd`, or nothing when cwd is outside the
 // program folder.
 std::optional<std::string> OverlayFor(const std::string& cwd, const std::string& programFolder)
@@ -300,7 +311,7 @@ std::optional<std::string> OverlayFor(const std::string& cwd, const std::string&
     if (!inside) {
         return std::nullopt;
     }
-    const std::string user = UserDataFolder();
+    const std::string user = UserFolderLocked();
     if (user.empty()) {
         return std::nullopt;
     }
@@ -755,8 +766,15 @@ bool ProgramFolderWritable()
 
 std::string UserDataFolder()
 {
-    const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
-    return base.empty() ? base : base + "/aquarium";
+    std::lock_guard lock(State().mutex);
+    return UserFolderLocked();
+}
+
+void SetUserDataFolder(const std::string& folder)
+{
+    std::lock_guard lock(State().mutex);
+    State().userFolder = folder.empty() ? folder : Normalize(folder);
+    State().cache.clear();
 }
 
 std::string DefaultLogFolder()

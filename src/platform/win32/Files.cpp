@@ -21,6 +21,7 @@ namespace {
 struct FileLayerState {
     std::mutex mutex;
     std::optional<std::string> programFolder;
+    std::string userFolder; // SetUserDataFolder's (empty: %LOCALAPPDATA%\Aquarium)
 };
 
 FileLayerState& State()
@@ -45,6 +46,15 @@ std::string Normalize(std::string_view path)
         squeezed.pop_back();
     }
     return squeezed;
+}
+
+// The system's own form of a path, with "\": what the layer hands out (resolved paths, the current
+// directory, the program and user folders), so paths shown to the user or stored in the registry read as
+// Windows writes them.
+std::string Native(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 bool IsAbsolute(const std::string& norm)
@@ -132,12 +142,22 @@ bool SameFolderOrInside(const std::string& path, const std::string& folder)
     return p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
 }
 
+// UserDataFolder with the state's mutex held.
+std::string UserFolderLocked()
+{
+    if (!State().userFolder.empty()) {
+        return State().userFolder;
+    }
+    const std::string base = win32::LocalAppDataFolder();
+    return base.empty() ? base : base + "/Aquarium";
+}
+
 std::optional<std::string> OverlayFor(const std::string& cwd, const std::string& programFolder)
 {
     if (programFolder.empty() || !SameFolderOrInside(cwd, programFolder)) {
         return std::nullopt;
     }
-    const std::string user = UserDataFolder();
+    const std::string user = UserFolderLocked();
     if (user.empty()) {
         return std::nullopt;
     }
@@ -177,18 +197,19 @@ std::string ResolveLocked(const std::string& norm, PathAccess access)
     const std::string cwd = win32::CurrentFolder();
     const std::string& program = ProgramFolderLocked();
     const std::optional<std::string> overlay = OverlayFor(cwd, program);
+    const std::string here = cwd.empty() || norm.empty() ? norm : cwd + "/" + norm;
     if (access == PathAccess::Read) {
         if (overlay && Exists(*overlay + "/" + norm)) {
             return *overlay + "/" + norm;
         }
-        return norm;
+        return here;
     }
     if (overlay && !win32::FolderWritable(program)) {
         const std::string target = *overlay + "/" + norm;
         MakeFolderChain(ParentOf(target));
         return target;
     }
-    return norm;
+    return here;
 }
 
 struct FindState {
@@ -201,7 +222,7 @@ struct FindState {
 std::string ResolvePath(std::string_view path, PathAccess access)
 {
     std::lock_guard lock(State().mutex);
-    return ResolveLocked(Normalize(path), access);
+    return Native(ResolveLocked(Normalize(path), access));
 }
 
 std::FILE* OpenFile(const char* path, const char* mode)
@@ -298,7 +319,7 @@ BOOL SetCurrentDirectory(const char* path)
 
 DWORD GetCurrentDirectory(DWORD size, char* buffer)
 {
-    const std::string cwd = win32::CurrentFolder();
+    const std::string cwd = Native(win32::CurrentFolder());
     if (cwd.empty()) {
         return 0;
     }
@@ -385,7 +406,7 @@ BOOL FindClose(HANDLE find)
 std::string ProgramFolder()
 {
     std::lock_guard lock(State().mutex);
-    return ProgramFolderLocked();
+    return Native(ProgramFolderLocked());
 }
 
 void SetProgramFolder(const std::string& folder)
@@ -404,14 +425,16 @@ bool ProgramFolderWritable()
     return win32::FolderWritable(ProgramFolder());
 }
 
-// %AQUARIUM_USER_DIR% when set (tests give each run a folder of its own), else %LOCALAPPDATA%\Aquarium.
 std::string UserDataFolder()
 {
-    if (const char* env = std::getenv("AQUARIUM_USER_DIR"); env != nullptr && *env != '\0') {
-        return Normalize(env);
-    }
-    const std::string base = win32::LocalAppDataFolder();
-    return base.empty() ? base : base + "/Aquarium";
+    std::lock_guard lock(State().mutex);
+    return Native(UserFolderLocked());
+}
+
+void SetUserDataFolder(const std::string& folder)
+{
+    std::lock_guard lock(State().mutex);
+    State().userFolder = folder.empty() ? folder : Normalize(folder);
 }
 
 std::string DefaultLogFolder()
@@ -423,7 +446,7 @@ std::string DefaultLogFolder()
     if (user.empty()) {
         return user;
     }
-    const std::string folder = user + "/logs";
+    const std::string folder = user + "\\logs";
     MakeFolderChain(folder);
     return folder;
 }
