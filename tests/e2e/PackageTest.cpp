@@ -1,21 +1,29 @@
 // The Debian package that `cpack -G DEB` makes of the build: its control fields with the dependencies found
 // from the binaries, its files under /usr (program, content, desktop entries that desktop-file-validate
-// passes, the icon at every size), the unpacked program running from its own folder, and (on a CI machine,
-// which is thrown away) an install with apt, a run of the installed program and a removal that leaves none
-// of its files behind.
+// passes, the icon at every size, the man page, the generator's content as made), the unpacked program
+// running from its own folder, and (on a CI machine, as root) an install with apt, runs of the installed
+// program headless and in its test window, and a purge that leaves none of its files or folders behind.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "host/SaverProcess.h"
+#include "platform/x11/XTestInput.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +69,37 @@ std::pair<int, int> PngSize(const fs::path& path)
     return {at(16), at(20)};
 }
 
+// Every regular file below `root` by its relative path, with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) {
+            files[fs::relative(e.path(), root).string()] = ReadBytes(e.path());
+        }
+    }
+    return files;
+}
+
+// The names that only one of the two has, or whose bytes differ.
+std::string DifferingNames(const std::map<std::string, std::string>& a,
+                           const std::map<std::string, std::string>& b)
+{
+    std::string names;
+    for (const auto& [name, bytes] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != bytes) {
+            names += " " + name;
+        }
+    }
+    for (const auto& [name, bytes] : b) {
+        if (!a.contains(name)) {
+            names += " " + name;
+        }
+    }
+    return names;
+}
+
 class PackageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,8 +137,8 @@ protected:
         return field.output.substr(0, field.output.find_last_not_of('\n') + 1);
     }
 
-    // The package's files and links (not its folders), as absolute paths.
-    std::vector<std::string> Files() const
+    // The package's files and links (with `folders` its folders too), as absolute paths.
+    std::vector<std::string> Files(bool folders = false) const
     {
         const aq_test::ChildResult list = aq_test::RunChild({Which("dpkg-deb"), "-c", deb_.string()}, {});
         EXPECT_EQ(list.status, 0);
@@ -108,10 +147,16 @@ protected:
         std::string line;
         while (std::getline(lines, line)) {
             const std::size_t name = line.find(" ./");
-            if (line.empty() || line[0] == 'd' || name == std::string::npos) {
+            if (line.empty() || (line[0] == 'd' && !folders) || name == std::string::npos) {
                 continue;
             }
-            files.push_back(line.substr(name + 2, line.find(" -> ") - name - 2));
+            std::string path = line.substr(name + 2, line.find(" -> ") - name - 2);
+            if (path.size() > 1 && path.back() == '/') {
+                path.pop_back();
+            }
+            if (path != "/") {
+                files.push_back(path);
+            }
         }
         return files;
     }
@@ -150,6 +195,8 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
         "/usr/share/xscreensaver/config/aquarium.xml",
         "/usr/share/applications/screensavers/aquarium.desktop",
         "/usr/share/applications/aquarium-settings.desktop",
+        "/usr/share/man/man6/aquarium.6",
+        "/usr/share/locale/zh_CN/LC_MESSAGES/aquarium.mo",
     };
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
@@ -160,6 +207,7 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     }
     for (const std::string& file : files) {
         EXPECT_EQ(file.rfind("/usr/", 0), 0u) << file << " lies outside /usr";
+        EXPECT_NE(file.rfind("/usr/local/", 0), 0u) << file << " lies in the local administrator's folder";
         EXPECT_EQ(file.find(".tra"), std::string::npos) << file << ": a trace log from the build tree";
     }
 
@@ -167,6 +215,12 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     ASSERT_EQ(aq_test::RunChild({Which("dpkg-deb"), "-x", deb_.string(), root.Path().string()}, {}).status,
               0);
     const fs::path usr = root.Path() / "usr";
+    // The program folder is the generator's content as made, never the build's program folder, which the
+    // suite's own runs of the program have used (config.cfg rewritten, registry and trace files beside it).
+    const std::map<std::string, std::string> shipped = FilesBelow(usr / "share/aquarium");
+    const std::map<std::string, std::string> generated = FilesBelow(AQ_CONTENT_DIR);
+    ASSERT_GT(generated.size(), 100u);
+    EXPECT_TRUE(shipped == generated) << DifferingNames(shipped, generated);
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
         EXPECT_EQ(PngSize(usr / ("share/icons/hicolor/" + n + "x" + n + "/apps/aquarium.png")),
@@ -202,24 +256,117 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     EXPECT_EQ(PngSize(picture), std::make_pair(160, 90));
 }
 
-TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndRemovingItLeavesNoneOfItsFiles)
-{
-    // It changes the system: only on a CI machine (thrown away afterwards), as root, without a copy already
-    // installed.
-    const std::string apt = Which("apt-get");
-    const std::string status =
-        aq_test::RunChild({Which("dpkg-query"), "-W", "-f=${Status}", "aquarium"}, {}).output;
-    if (!aq_test::RunningInCi() || ::geteuid() != 0 || apt.empty() ||
-        status.find(" installed") != std::string::npos) {
-        GTEST_SKIP() << "installs into the system: run with CI=true as root on a machine without aquarium";
+// Held for the whole install, run and removal: suites of other checkouts on the same machine may run this
+// test at the same time, and one removal must not come between another's install and its checks.
+class MachineWideLock {
+public:
+    MachineWideLock()
+        : fd_(::open("/run/lock/aquarium-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+        }
     }
-    ASSERT_NO_FATAL_FAILURE(Pack());
-    const std::map<std::string, std::string> noninteractive{{"DEBIAN_FRONTEND", "noninteractive"}};
-    const aq_test::ChildResult install = aq_test::RunChild(
-        {apt, "install", "-y", "--no-install-recommends", deb_.string()}, noninteractive, true);
-    ASSERT_EQ(install.status, 0) << install.output << install.errors;
-    const std::vector<std::string> files = Files();
+    ~MachineWideLock()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    MachineWideLock(const MachineWideLock&) = delete;
+    MachineWideLock& operator=(const MachineWideLock&) = delete;
 
+private:
+    int fd_;
+};
+
+// Calls its function when it goes out of scope.
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(std::function<void()> call) : call_(std::move(call)) {}
+    ~AtScopeEnd() { call_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    std::function<void()> call_;
+};
+
+// True once a mapped 800 x 600 window of process `pid` shows something other than black at its centre.
+bool TestWindowDrawn(long pid)
+{
+    for (const TestWindowInfo& w : ListProcessWindows(pid)) {
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (w.mapped && w.width == 800 && w.height == 600 &&
+            CaptureTestWindow(w.id, pixels, &width, &height) && width == 800 && height == 600 &&
+            (pixels[300 * 800 + 400] & 0xFFFFFF) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOfItsFiles)
+{
+    // It changes the system: only on a CI machine, as root, without a copy already installed; the system
+    // is left as it was.
+    const std::string apt = Which("apt-get");
+    if (!aq_test::RunningInCi() || ::geteuid() != 0 || apt.empty()) {
+        GTEST_SKIP() << "installs into the system: run with CI=true as root";
+    }
+    AQ_REQUIRE_X_SERVER();
+    ASSERT_NO_FATAL_FAILURE(Pack());
+    const MachineWideLock lock;
+    const auto packageStatus = [] {
+        return aq_test::RunChild({Which("dpkg-query"), "-W", "-f=${db:Status-Status}", "aquarium"}, {}, true)
+            .output;
+    };
+    if (packageStatus() == "installed") {
+        GTEST_SKIP() << "aquarium is installed on this machine; this test does not touch that copy";
+    }
+    // Every path of the package that the machine lacks now must be gone again after the purge.
+    std::vector<std::string> added;
+    for (const std::string& path : Files(true)) {
+        if (!fs::exists(fs::symlink_status(path))) {
+            added.push_back(path);
+        }
+    }
+    const std::map<std::string, std::string> noninteractive{{"DEBIAN_FRONTEND", "noninteractive"}};
+    const auto purge = [&] {
+        return aq_test::RunChild(
+            {apt, "remove", "--purge", "-y", "-o", "DPkg::Lock::Timeout=600", "aquarium"}, noninteractive,
+            true);
+    };
+    // However the test leaves (a failed assertion included), the machine is left without the package.
+    const AtScopeEnd purgeAtTheEnd([&] {
+        if (const std::string status = packageStatus(); !status.empty() && status != "not-installed") {
+            purge();
+        }
+    });
+    const aq_test::ChildResult install = aq_test::RunChild(
+        {apt, "install", "-y", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600", deb_.string()},
+        noninteractive, true);
+    ASSERT_EQ(install.status, 0) << install.output << install.errors;
+    // What dpkg says it installed.
+    const aq_test::ChildResult listing = aq_test::RunChild({Which("dpkg"), "-L", "aquarium"}, {});
+    EXPECT_EQ(listing.status, 0);
+    std::vector<std::string> installed;
+    std::stringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind('/', 0) == 0 && line != "/.") {
+            installed.push_back(line);
+        }
+    }
+    const std::vector<std::string> packed = Files();
+    for (const std::string& file : packed) {
+        EXPECT_NE(std::find(installed.begin(), installed.end(), file), installed.end())
+            << file << " is packed but dpkg does not list it";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << file << " was not installed";
+    }
+
+    // The installed program draws headless and in its test window, from its own folder under /usr/share.
     const aq_test::TempFolder home;
     const fs::path picture = home.Path() / "installed.png";
     const aq_test::ChildResult run = aq_test::RunChild(
@@ -227,17 +374,32 @@ TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndRemovingItLeavesNoneO
         aq_test::UserEnvironment(home.Path()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(PngSize(picture), std::make_pair(160, 90));
-    for (const std::string& file : files) {
-        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << file << " was not installed";
+    {
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : aq_test::UserEnvironment(home.Path())) {
+            environment.push_back(value.empty() ? name : name + "=" + value);
+        }
+        SaverProcess saver("/usr/bin/aquarium", {"/t"}, environment);
+        EXPECT_TRUE(WaitFor(saver, 60000, [&] { return TestWindowDrawn(saver.Pid()); }))
+            << "the installed program drew no frame in its test window";
+        saver.Signal(SIGTERM);
+        EXPECT_EQ(saver.WaitExit(60000), 0);
     }
+    EXPECT_TRUE(fs::exists(home.Path() / "state/aquarium/screenSaver.tra"))
+        << "the installed program logs into the user's state folder";
+    // Run as root, whose program folder is writable, it still changed none of the packaged files.
+    const aq_test::ChildResult verify = aq_test::RunChild({Which("dpkg"), "--verify", "aquarium"}, {}, true);
+    EXPECT_EQ(verify.status, 0);
+    EXPECT_EQ(verify.output + verify.errors, "") << "packaged files changed";
 
-    const aq_test::ChildResult remove =
-        aq_test::RunChild({apt, "remove", "-y", "aquarium"}, noninteractive, true);
-    ASSERT_EQ(remove.status, 0) << remove.output << remove.errors;
-    for (const std::string& file : files) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file << " is left after the removal";
+    const aq_test::ChildResult purged = purge();
+    ASSERT_EQ(purged.status, 0) << purged.output << purged.errors;
+    const std::string after = packageStatus();
+    EXPECT_TRUE(after.empty() || after == "not-installed") << "dpkg still has the package: " << after;
+    ASSERT_FALSE(added.empty());
+    for (const std::string& path : added) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left after the purge";
     }
-    EXPECT_FALSE(fs::exists("/usr/share/aquarium"));
 }
 
 } // namespace
