@@ -29,7 +29,10 @@ int main(int argc, char** argv)
     }
     while (std::chrono::steady_clock::now() < end) {
         for (const TestWindowInfo& w : ListProcessWindows(pid)) {
-            if (w.mapped && w.width == client.right && w.height == client.bottom) {
+            // The dialog's frame may be wider than its template (room for a scroll bar at its right), but
+            // its buttons keep their places from the left.
+            if (w.mapped && w.width >= client.right && w.width < client.right * 2 &&
+                w.height >= client.bottom && w.height < client.bottom * 2) {
                 // Let the dialog finish its first frames, then arrive by way of a neighbouring pixel so
                 // that the button sees the pointer enter.
                 std::this_thread::sleep_for(std::chrono::seconds(2));

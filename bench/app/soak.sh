@@ -3,12 +3,12 @@
 # llvmpipe: random pointer input through XTest (moves, left clicks with the food and stroke tools, the
 # right-button menu choosing a tool), a forced device reset every minute (AQ_SOAK_DEVICE_LOSS_SECONDS, read
 # by the GL backend for this run only), the menu's options button every ten minutes (the same process
-# restarts into the settings dialog, whose Run button soak_press_run clicks to go back to /s), and a random
-# key twice in the second half hour, which ends /s as it should; the script starts the program again and
-# counts those restarts apart from unexpected ends. Resident memory and open files are sampled every
-# minute; the summary gives them at the start, at 30 and at 60 minutes (of the run), and the errors logged
-# (lines of the program's standard error and trace logs that report errors or failures, ALSA's own left
-# out).
+# restarts into the settings dialog, whose Run button soak_press_run clicks to go back to /s), all in one
+# process whose resident memory and open files are sampled every minute; the summary gives them at the
+# start, at 30 and at 60 minutes. Random keys come after the hour's last sample, since any key ends /s as it
+# should: each of a set of keys is pressed once, the program must end within 2 s with status 0, and it is
+# started again for the next. Errors logged are the lines of the program's standard error and trace logs that
+# report errors or failures (ALSA's own left out).
 #
 # Usage: bench/app/soak.sh [build tree, default build/rel] [minutes, default 60] [WxH, default 1024x768]
 # The samples, logs and summary stay in $SOAK_OUT (default a new folder under /tmp, printed at the start).
@@ -32,11 +32,8 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
     set -u
     program=$1 press=$2 seconds=$(($3 * 60)) out=$4 w=${5%x*} h=${5#*x}
     RANDOM=${SOAK_SEED:-1}
-    keyRestarts=0 unexpected=0 optionsCycles=0 optionsFailed=0 keyAt1=0 keyAt2=0 keyPending=0
+    unexpected=0 optionsCycles=0 optionsFailed=0 keysEnded=0 keysMissed=0
     every=${SOAK_OPTIONS_EVERY:-600}
-    if [ $seconds -ge 120 ]; then
-      keyAt1=$((seconds / 2 + 60 + RANDOM % (seconds / 6))) keyAt2=$((seconds * 5 / 6 + RANDOM % (seconds / 12)))
-    fi
     start=$SECONDS
     now() { echo $((SECONDS - start)); }
     launch() { "$program" /s 2>>"$out/stderr.log" & pid=$!; echo "$(now) start $pid" >>"$out/events.log"; sleep 3; }
@@ -62,9 +59,8 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
     while [ $(now) -lt $seconds ]; do
       if ! kill -0 $pid 2>/dev/null; then
         status=0; wait $pid || status=$?
-        echo "$(now) end $pid status $status (key $keyPending)" >>"$out/events.log"
-        if [ $keyPending = 1 ]; then keyRestarts=$((keyRestarts + 1)); else unexpected=$((unexpected + 1)); fi
-        keyPending=0
+        echo "$(now) end $pid status $status" >>"$out/events.log"
+        unexpected=$((unexpected + 1))
         launch
       fi
       t=$(now)
@@ -83,17 +79,6 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
         sleep 3
         continue
       fi
-      if { [ $keyAt1 -gt 0 ] && [ $t -ge $keyAt1 ]; } || { [ $keyAt2 -gt 0 ] && [ $t -ge $keyAt2 ]; }; then
-        [ $t -ge $keyAt1 ] && keyAt1=0
-        [ $keyAt2 -gt 0 ] && [ $t -ge $keyAt2 ] && keyAt2=0
-        keys=(space Return a z Shift_L Left Escape F1)
-        key=${keys[RANDOM % ${#keys[@]}]}
-        keyPending=1
-        echo "$(now) key $key" >>"$out/events.log"
-        xdotool key $key
-        sleep 2
-        continue
-      fi
       r=$((RANDOM % 100))
       if [ $r -lt 70 ]; then
         xdotool mousemove $((RANDOM % w)) $((RANDOM % h))
@@ -105,12 +90,29 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
       sleep 0.$((2 + RANDOM % 8))
     done
     sample end
+    # Any key ends /s within 2 s, with status 0.
+    keys=(space Return a z Shift_L Left Escape F1)
+    first=$((RANDOM % ${#keys[@]}))
+    for i in $(seq 0 $((${#keys[@]} - 1))); do
+      key=${keys[(first + i) % ${#keys[@]}]}
+      xdotool mousemove $((RANDOM % w)) $((RANDOM % h)); sleep 0.5
+      echo "$(now) key $key" >>"$out/events.log"
+      xdotool key $key
+      ended=0
+      for t in $(seq 20); do kill -0 $pid 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+      status=0
+      if [ $ended = 1 ]; then wait $pid || status=$?; fi
+      if [ $ended = 1 ] && [ $status = 0 ]; then keysEnded=$((keysEnded + 1)); else keysMissed=$((keysMissed + 1)); fi
+      echo "$(now) after $key: ended $ended status $status" >>"$out/events.log"
+      [ $ended = 1 ] || { kill -TERM $pid; wait $pid || true; }
+      launch
+    done
     kill -TERM $pid; status=0; wait $pid || status=$?
     echo "$(now) stop $pid status $status" >>"$out/events.log"
-    echo "$keyRestarts $unexpected $optionsCycles $optionsFailed $status" >"$out/counts.txt"
+    echo "$keysEnded $keysMissed $unexpected $optionsCycles $optionsFailed $status" >"$out/counts.txt"
   ' soak "$program" "$press" "$minutes" "$out" "$size"
 
-read -r keyRestarts unexpected optionsCycles optionsFailed status <"$out/counts.txt"
+read -r keysEnded keysMissed unexpected optionsCycles optionsFailed status <"$out/counts.txt"
 resets=$(grep -c "device made lost" "$out/stderr.log" || true)
 # The program's own lines: ALSA's complaints on a machine without a sound card are left out.
 (grep -v "^ALSA lib" "$out/stderr.log" | grep -v "device made lost"; find "$out/program" -name "*.tra*" -exec cat {} +) |
@@ -121,7 +123,8 @@ errors=$(awk '{n += $1} END {print n + 0}' "$out/errors.txt")
   awk '$1 != "minute" {printf "%s at %d s (pid %s): RSS %.1f MB, %d open files\n", $1, $2, $3, $4 / 1024, $5}' \
     "$out/samples.txt"
   echo "device resets forced: $resets; options cycles: $optionsCycles ($optionsFailed failed)"
-  echo "restarts after a key: $keyRestarts; unexpected ends: $unexpected; final exit status: $status"
+  echo "keys that ended /s within 2 s with status 0: $keysEnded ($keysMissed did not); unexpected ends: $unexpected"
+  echo "exit status after SIGTERM: $status"
   echo "error lines logged: $errors (distinct, with counts, in $out/errors.txt)"
   head -5 "$out/errors.txt"
 } | tee "$out/summary.txt"
