@@ -1,6 +1,7 @@
 // Installing fish kinds and scenes from archives the test writes with minizip's writer: the example kind,
 // installing twice, stored entries, hostile entry names, links on disk that point out of the destination,
-// sizes an entry only claims, and the user overlay of a read-only program folder.
+// sizes an entry only claims, the user overlay of a read-only program folder, and installations stopped
+// midway.
 #include "config/Configuration.h"
 #include "platform/Files.h"
 #include "platform/Painter.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -585,7 +587,10 @@ TEST_F(ArchiveInstallTest, ArchiveThatIsNoRegularFileIsNeverWaitedOn)
     EXPECT_TRUE(config.fishKindList.empty());
 }
 
-TEST_F(ArchiveInstallTest, QuitSignalStopsTheUnpackingAndLeavesNoFolderBehind)
+// An installation stopped midway, by a quit signal (the program ends without an error box) or by SIGKILL,
+// leaves no folder of the archive's name and no config.cfg; the next installation of the archive then
+// installs it whole and clears what a killed one left in the hidden folder.
+TEST_F(ArchiveInstallTest, StoppedUnpackingLeavesNoFolderAndTheNextInstallsWhole)
 {
     std::vector<Entry> entries{{"Slow/", "", true}};
     for (int i = 0; i < 64; ++i) {
@@ -594,38 +599,53 @@ TEST_F(ArchiveInstallTest, QuitSignalStopsTheUnpackingAndLeavesNoFolderBehind)
     }
     const fs::path archive = Archive("Slow.fish", entries);
     const fs::path fish = program / "data" / "fish";
-    // The installation runs in a process of its own, which takes quit signals as the program does and is
-    // sent SIGTERM once the first entry is on disk.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        InstallQuitSignalHandlers();
-        std::thread signaller([&] {
-            const auto anyFile = [&] {
-                std::error_code error;
-                for (fs::recursive_directory_iterator it(fish, error), end; !error && it != end;
-                     it.increment(error)) {
-                    if (it->is_regular_file(error)) {
-                        return true;
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The installation runs in a process of its own, which takes quit signals as the program does and
+        // is sent the signal once the first entry is on disk.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            InstallQuitSignalHandlers();
+            std::thread signaller([&] {
+                const auto anyFile = [&] {
+                    std::error_code error;
+                    for (fs::recursive_directory_iterator it(fish, error), end; !error && it != end;
+                         it.increment(error)) {
+                        if (it->is_regular_file(error)) {
+                            return true;
+                        }
                     }
+                    return false;
+                };
+                while (!anyFile()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                return false;
-            };
-            while (!anyFile()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ::kill(::getpid(), signal);
+            });
+            const bool installed = InstallArchive(ContentKind::Fish, archive.string(), config);
+            signaller.join();
+            ::_exit(installed ? 1 : QuitRequested() ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (signal == SIGKILL) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "ended on its own before the signal came";
+            for (const auto& entry : fs::directory_iterator(fish)) {
+                EXPECT_EQ(entry.path().filename().string().front(), '.') << "only a hidden folder is left";
             }
-            ::kill(::getpid(), SIGTERM);
-        });
-        const bool installed = InstallArchive(ContentKind::Fish, archive.string(), config);
-        signaller.join();
-        ::_exit(installed ? 1 : QuitRequested() ? 0 : 2);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed before the signal came; 2: stopped without it";
+            EXPECT_TRUE(fs::is_empty(fish)) << "neither the folder nor a partial unpacking is left";
+        }
+        EXPECT_FALSE(fs::exists(program / "config.cfg"));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed before the signal came; 2: stopped without it";
-    EXPECT_TRUE(fs::is_empty(fish)) << "neither the folder nor a partial unpacking is left";
-    EXPECT_FALSE(fs::exists(program / "config.cfg"));
+
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(std::distance(fs::directory_iterator(fish), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fish / "Slow"), fs::directory_iterator()), 64);
+    EXPECT_EQ(fs::file_size(fish / "Slow" / "part63.bin"), 1u << 20);
 }
 
 } // namespace
