@@ -60,11 +60,24 @@ std::string PathIn(const std::string& folder, const std::string& name)
 // The full file a log cut off is kept under its name with this added.
 constexpr const char* kCutOffSuffix = ".old";
 
+// Opens the log file at `path` as fopen does, only when nothing or a regular file is there: a FIFO in its
+// place would hold the open until some reader came (the program would never start), and a device or folder
+// is not the log's to write. Null otherwise; the log then writes nothing.
+std::FILE* OpenLogFile(const std::string& path, const char* mode)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
 // Creates or empties the file and writes the start line with the given time. The file stays open (at its
 // end) for the caller to close; null when it cannot be made.
 std::FILE* StartFile(const std::string& path, std::chrono::system_clock::time_point time)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenLogFile(path, "wb");
     if (!file) {
         return nullptr;
     }
@@ -128,7 +141,7 @@ void TraceLog::Append(const char* text)
     line[length++] = '\n';
 
     // Opened without creating it: a log file deleted while the program runs stays deleted.
-    std::FILE* file = std::fopen(Path().c_str(), "r+b");
+    std::FILE* file = OpenLogFile(Path(), "r+b");
     if (!file) {
         return;
     }
