@@ -3,9 +3,11 @@
 #include "datafile/DataFilePath.h"
 #include "log/TraceLog.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 
 void PrepareProcess()
 {
+    ReturnLargeBlocksWhenFreed();
     UseFileLayerForDataFiles();
     const std::string logFolder = DefaultLogFolder();
     if (logFolder.empty()) {

@@ -20,6 +20,12 @@ HANDLE GetCurrentThread();
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 
+// Heap blocks of a megabyte and more (decoded images, the GL driver's textures and pictures) get pages of
+// their own that go back to the system as soon as they are freed. Otherwise the allocator serves them from
+// its arenas once a large block has been freed, and the freed blocks of images decoded on worker threads
+// stay resident between smaller live blocks. Call once, early, before such blocks are made.
+void ReturnLargeBlocksWhenFreed();
+
 // The shell's "open" verb (null verb means "open"): hands `file` (an address or a path) to the desktop's
 // default handler, xdg-open, as one argument without a shell, so it can never run a command. Returns a value
 // above 32 on success, as Win32 does; 2 (file not found) when the handler cannot be started, 31 for another
