@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -102,8 +104,33 @@ public:
         return exited_ ? status_ : -1;
     }
 
-    // True while any process of the program's process group is left.
-    bool GroupLeft() const { return ::kill(-pid_, 0) == 0 || errno != ESRCH; }
+    // True while any live process of the program's process group is left. A child killed with the program is
+    // a zombie until whatever adopted it reaps it, which an init that does not reap orphans never does.
+    bool GroupLeft() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            if (!std::getline(in, stat)) {
+                continue;
+            }
+            // pid (comm) state ppid pgrp ...: comm may hold spaces and parentheses, so read after the last
+            // ')'.
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) {
+                continue;
+            }
+            std::istringstream fields(stat.substr(close + 1));
+            char state = 0;
+            long ppid = 0;
+            long group = 0;
+            if (fields >> state >> ppid >> group && group == pid_ && state != 'Z' && state != 'X') {
+                return true;
+            }
+        }
+        return false;
+    }
 
     void Signal(int signal) const { ::kill(pid_, signal); }
 

@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,9 +52,26 @@ INT_PTR InnerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
     return FALSE;
 }
 
+// SDL's box runs its own X11 loop (in a child the program waits for), where no GLib source fires: "ready"
+// goes out from a thread once the box had time to open.
+void AnnounceWhileBlocked()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const char ready[] = "ready\n";
+        if (::write(STDOUT_FILENO, ready, sizeof ready - 1) < 0) {
+            std::perror("write");
+        }
+    }).detach();
+}
+
 void OpenState(HWND dialog)
 {
-    AnnounceOnceRunning();
+    if (g_state == "presenter") {
+        AnnounceWhileBlocked();
+    } else {
+        AnnounceOnceRunning();
+    }
     if (g_state == "nested") {
         DialogBox(nullptr, MAKEINTRESOURCE(200), dialog, InnerDialog);
     } else if (g_state == "chooser") {
@@ -102,5 +121,6 @@ int main(int argc, char** argv)
     }
     g_state = argv[1];
     InstallQuitSignalHandlers();
+    EndForkedChildrenWithProgram();
     return DialogBox(nullptr, MAKEINTRESOURCE(107), nullptr, StubbornDialog) == -1 ? 1 : 0;
 }
