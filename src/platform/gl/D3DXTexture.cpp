@@ -2,8 +2,8 @@
 // decoding on worker threads and creating on the device's thread, for loading many files at once.
 #include "platform/D3DX.h"
 #include "platform/Files.h"
-#include "platform/gl/GlTexture.h"
 #include "platform/gl/ImageDecoder.h"
+#include "platform/gl/TextureLevelWriter.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <sched.h>
+#endif
 
 namespace {
 
@@ -125,12 +127,16 @@ void DecodeTextureFile(const std::string& path, UINT maxWidth, UINT maxHeight, D
 // Processors this process may run on.
 unsigned UsableProcessors()
 {
+#if defined(_WIN32)
+    return std::max(1u, std::thread::hardware_concurrency());
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
     }
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 } // namespace
@@ -159,14 +165,14 @@ HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecoded
         return hr;
     }
     const DWORD levels = std::min<DWORD>(created->GetLevelCount(), static_cast<DWORD>(decoded.levels.size()));
-    // This layer's textures take whole levels straight to GL, without a lock's read-back.
-    auto* gl = dynamic_cast<GlTexture*>(created);
+    // The GL device's textures take whole levels straight to GL, without a lock's read-back.
+    auto* writer = dynamic_cast<TextureLevelWriter*>(created);
     UINT width = decoded.width;
     UINT height = decoded.height;
     for (DWORD i = 0; i < levels; ++i) {
         const std::vector<DWORD>& level = decoded.levels[i];
-        if (gl != nullptr) {
-            hr = gl->WriteLevel(i, level.data());
+        if (writer != nullptr) {
+            hr = writer->WriteLevel(i, level.data());
         } else {
             D3DLOCKED_RECT locked{};
             hr = created->LockRect(i, &locked, nullptr, 0);

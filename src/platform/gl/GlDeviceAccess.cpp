@@ -1,8 +1,18 @@
-// The layer's own calls on a device that Direct3D has no name for: read-back, forced loss, finishing,
-// fragment counts and copies of the back buffer into textures.
+// Direct3DCreate9 over the adapter sources, and the layer's own calls on a device that Direct3D has no name
+// for: read-back, forced loss, finishing, fragment counts and copies of the back buffer into textures.
 #include "platform/HeadlessDevice.h"
 #include "platform/gl/GlDevice.h"
+#include "platform/gl/GlDirect3D.h"
 #include "platform/gl/GlTexture.h"
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
+    if (!AcceptedSdkVersion(sdkVersion)) {
+        return nullptr;
+    }
+    std::shared_ptr<AdapterSource> source = CurrentAdapterSource();
+    return source != nullptr ? CreateDirect3D(std::move(source)) : nullptr;
+}
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height)
 {

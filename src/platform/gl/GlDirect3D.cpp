@@ -70,6 +70,26 @@ void RegisterSystemAdapterSource(AdapterSourceFactory factory)
     g_systemFactory = factory;
 }
 
+std::shared_ptr<AdapterSource> CurrentAdapterSource()
+{
+    std::shared_ptr<AdapterSource> source;
+    AdapterSourceFactory factory = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        source = g_installedSource;
+        factory = g_systemFactory;
+    }
+    if (source == nullptr && factory != nullptr) {
+        source = factory();
+    }
+    return source;
+}
+
+bool AcceptedSdkVersion(UINT sdkVersion)
+{
+    return sdkVersion == D3D_SDK_VERSION || sdkVersion == 31;
+}
+
 IDirect3D9* CreateDirect3D(std::shared_ptr<AdapterSource> source)
 {
     if (source == nullptr) {
@@ -356,25 +376,4 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         }
     }
     return source_->CreateDevice(this, adapter, type, focusWindow, behaviourFlags, parameters, device);
-}
-
-IDirect3D9* Direct3DCreate9(UINT sdkVersion)
-{
-    if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 31) {
-        return nullptr;
-    }
-    std::shared_ptr<AdapterSource> source;
-    AdapterSourceFactory factory = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_sourceMutex);
-        source = g_installedSource;
-        factory = g_systemFactory;
-    }
-    if (source == nullptr && factory != nullptr) {
-        source = factory();
-    }
-    if (source == nullptr) {
-        return nullptr;
-    }
-    return new GlDirect3D(std::move(source));
 }

@@ -1,5 +1,6 @@
 // The Direct3D object over an adapter source: adapter, mode, format and capability answers computed from the
-// source's descriptions, device creation delegated to the source.
+// source's descriptions, device creation delegated to the source. Plain C++: the Windows build uses it too,
+// for the sources that tests install.
 #pragma once
 
 #include "platform/AdapterSource.h"
@@ -40,6 +41,13 @@ private:
     std::vector<AdapterDescription> adapters_;
     DWORD references_ = 1;
 };
+
+// The source a new Direct3D object answers from: the installed one, else a fresh one from the registered
+// system factory, else null.
+std::shared_ptr<AdapterSource> CurrentAdapterSource();
+
+// D3D_SDK_VERSION, or 31, the SDK the system was first built with.
+bool AcceptedSdkVersion(UINT sdkVersion);
 
 // The capabilities this device offers for a device type on an adapter.
 D3DCAPS9 BuildDeviceCaps(UINT adapter, D3DDEVTYPE type, UINT maxTextureSize);

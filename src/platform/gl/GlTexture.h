@@ -5,11 +5,12 @@
 
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlResource.h"
+#include "platform/gl/TextureLevelWriter.h"
 
 #include <cstdint>
 #include <vector>
 
-class GlTexture final : public IDirect3DTexture9, public GlResource {
+class GlTexture final : public IDirect3DTexture9, public GlResource, public TextureLevelWriter {
 public:
     GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
               D3DPOOL pool);
@@ -23,7 +24,7 @@ public:
     GLuint GlName() const { return name_; }
     bool HasAlpha() const;
     // Uploads a whole level of texels (rows of width x bytes per pixel, no padding) without a lock.
-    HRESULT WriteLevel(UINT level, const void* texels);
+    HRESULT WriteLevel(UINT level, const void* texels) override;
 
     DWORD AddRef() override { return AddReference(); }
     DWORD Release() override { return ReleaseReference(); }
