@@ -109,7 +109,8 @@ public:
     virtual HRESULT GetMaterial(D3DMATERIAL9* material) = 0;
     virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
     // Lights 0 to 7. Switching a light off always succeeds; switching one on is refused with
-    // D3DERR_NOTAVAILABLE, as this device lights with the ambient term only.
+    // D3DERR_NOTAVAILABLE, as the GL device lights with the ambient term only (the Windows device refuses
+    // it too, so both draw the same picture).
     virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
 
     // A float-valued state (D3DRS_POINTSIZE ...) is passed as the float's bits.

@@ -1,6 +1,10 @@
 // The Direct3D 9 types, constants and result codes of the graphics device, defined by us with their
 // published numeric values so that drawing code reads as it was designed. Only the subset the system uses
 // (and what naturally belongs with it) is here.
+//
+// The Windows build uses these same definitions (the system's <d3d9.h> cannot share a translation unit with
+// them); d3d9/D3D9TypeChecks.cpp proves at compile time that every value equals the system's of the same name
+// and that the structures the backend hands over unchanged have the system's layout.
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -1,6 +1,7 @@
 // Offscreen rendering without a window: a device whose back buffer lives in memory on the EGL surfaceless
 // platform (Mesa's llvmpipe where no GPU is present), pixel read-back and PNG files. Tests draw with it and
-// check pixels; the program can render frames into PNG files with it.
+// check pixels; the program can render frames into PNG files with it. On Windows the offscreen device is a
+// Direct3D 9 device on a window that is never shown, and the rest reads back through the system's device.
 #pragma once
 
 #include "platform/D3D9.h"
@@ -29,7 +30,7 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UIN
 
 // The frame last presented in a windowed or full-screen device's window, as the window shows it: the
 // window's size, 0xAARRGGBB, top row first. D3DERR_INVALIDCALL for a device without a window or of another
-// kind.
+// kind; E_NOTIMPL on Windows, where the presented frame belongs to the window system.
 HRESULT ReadPresentedFrame(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height);
 
 // Writes pixels (0xAARRGGBB, top row first) as an 8-bit RGBA PNG file at `path` (a path on disk), through
@@ -51,7 +52,7 @@ HRESULT FinishRendering(IDirect3DDevice9* device);
 
 // Counts the fragment-shader invocations of everything drawn between BeginFragmentCount and
 // EndFragmentCount (the GL pipeline statistics query, for benchmarks). Begin answers E_NOTIMPL when the GL
-// driver has no such query and D3DERR_INVALIDCALL while a count runs or for a device of another kind; End
+// driver has no such query (always on Windows) and D3DERR_INVALIDCALL while a count runs or for a device of another kind; End
 // waits for the count and answers D3DERR_INVALIDCALL when none runs.
 HRESULT BeginFragmentCount(IDirect3DDevice9* device);
 HRESULT EndFragmentCount(IDirect3DDevice9* device, unsigned long long* invocations);
