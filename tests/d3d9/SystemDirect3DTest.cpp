@@ -1,0 +1,154 @@
+// The Direct3D 9 backend on the system's Direct3D: the adapter answers the device selection reads, devices
+// made through the Direct3D object, and the layer's own calls (back-buffer copies, the presented-frame
+// count) over the system's device.
+#include "gfx/GfxTestSupport.h"
+
+namespace {
+
+class SystemDirect3DTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(nullptr, direct3d_) << "d3d9.dll gave no Direct3D object";
+    }
+    void TearDown() override
+    {
+        if (direct3d_ != nullptr) {
+            direct3d_->Release();
+        }
+    }
+
+    IDirect3D9* direct3d_ = nullptr;
+};
+
+TEST_F(SystemDirect3DTest, AnswersWhatTheDeviceSelectionAsks)
+{
+    ASSERT_GE(direct3d_->GetAdapterCount(), 1u);
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    ASSERT_EQ(D3D_OK, direct3d_->GetAdapterIdentifier(0, 0, &identifier));
+    EXPECT_NE('\0', identifier.Description[0]);
+
+    D3DDISPLAYMODE desktop{};
+    ASSERT_EQ(D3D_OK, direct3d_->GetAdapterDisplayMode(0, &desktop));
+    EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format);
+    EXPECT_GT(desktop.Width, 0u);
+    const UINT modes = direct3d_->GetAdapterModeCount(0, D3DFMT_X8R8G8B8);
+    ASSERT_GT(modes, 0u);
+    D3DDISPLAYMODE last{};
+    ASSERT_EQ(D3D_OK, direct3d_->EnumAdapterModes(0, D3DFMT_X8R8G8B8, modes - 1, &last));
+    EXPECT_EQ(D3DFMT_X8R8G8B8, last.Format);
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->EnumAdapterModes(0, D3DFMT_X8R8G8B8, modes, &last));
+
+    EXPECT_EQ(D3D_OK, direct3d_->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE));
+    EXPECT_EQ(D3D_OK, direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                                   D3DRTYPE_SURFACE, D3DFMT_D24S8));
+    EXPECT_EQ(D3D_OK, direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
+                                                        D3DFMT_D24S8));
+    EXPECT_EQ(D3D_OK, direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                                   D3DFMT_A8R8G8B8));
+
+    D3DCAPS9 caps{};
+    ASSERT_EQ(D3D_OK, direct3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps));
+    EXPECT_EQ(D3DDEVTYPE_HAL, caps.DeviceType);
+    EXPECT_GE(caps.MaxTextureWidth, 256u);
+    EXPECT_GE(caps.MaxSimultaneousTextures, 2u);
+    EXPECT_GT(caps.MaxPointSize, 1.0f);
+    EXPECT_NE(nullptr, direct3d_->GetAdapterMonitor(0));
+}
+
+TEST_F(SystemDirect3DTest, RefusesAdaptersAndPointersThatAreNotThere)
+{
+    const UINT missing = direct3d_->GetAdapterCount();
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    D3DDISPLAYMODE mode{};
+    D3DCAPS9 caps{};
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->GetAdapterIdentifier(missing, 0, &identifier));
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->GetAdapterDisplayMode(missing, &mode));
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->GetDeviceCaps(missing, D3DDEVTYPE_HAL, &caps));
+    EXPECT_EQ(0u, direct3d_->GetAdapterModeCount(missing, D3DFMT_X8R8G8B8));
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->GetAdapterDisplayMode(0, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, direct3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, nullptr));
+    D3DPRESENT_PARAMETERS parameters{};
+    IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(&parameters);
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              direct3d_->CreateDevice(missing, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                      &parameters, &device));
+    EXPECT_EQ(nullptr, device);
+    EXPECT_EQ(nullptr, Direct3DCreate9(30));
+}
+
+class SystemDeviceTest : public GfxTest {};
+
+TEST_F(SystemDeviceTest, DeviceReportsItsDirect3DAndCreation)
+{
+    REQUIRE_DEVICE();
+    IDirect3D9* direct3d = nullptr;
+    ASSERT_EQ(D3D_OK, device_->GetDirect3D(&direct3d));
+    ASSERT_NE(nullptr, direct3d);
+    EXPECT_GE(direct3d->GetAdapterCount(), 1u);
+    direct3d->Release();
+    D3DDEVICE_CREATION_PARAMETERS creation{};
+    ASSERT_EQ(D3D_OK, device_->GetCreationParameters(&creation));
+    EXPECT_EQ(0u, creation.AdapterOrdinal);
+    EXPECT_EQ(D3DDEVTYPE_HAL, creation.DeviceType);
+    EXPECT_NE(nullptr, creation.hFocusWindow);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(D3D_OK, back->GetDesc(&desc));
+    EXPECT_EQ(kSize, desc.Width);
+    EXPECT_EQ(kSize, desc.Height);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, desc.Format);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(D3D_OK, back->GetDevice(&owner));
+    EXPECT_EQ(device_, owner);
+    owner->Release();
+    back->Release();
+}
+
+TEST_F(SystemDeviceTest, BackBufferCopiesIntoATexturePixelForPixel)
+{
+    REQUIRE_DEVICE();
+    DrawRhwQuad(0, 0, 32, 64, 0xFFFF0000);
+    DrawRhwQuad(32, 0, 64, 32, 0xFF0000FF);
+    IDirect3DTexture9* copy = nullptr;
+    ASSERT_EQ(D3D_OK,
+              device_->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &copy, nullptr));
+    ASSERT_EQ(D3D_OK, CopyBackBufferToTexture(device_, copy));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, copy->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    const auto texel = [&](int x, int y) {
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+        return value;
+    };
+    EXPECT_TRUE(SameColour(texel(5, 60), 0xFFFF0000));
+    EXPECT_TRUE(SameColour(texel(40, 5), 0xFF0000FF));
+    EXPECT_TRUE(SameColour(texel(40, 60), 0xFF000000));
+    copy->UnlockRect(0);
+
+    IDirect3DTexture9* wrongSize = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateTexture(kSize / 2, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                             &wrongSize, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, CopyBackBufferToTexture(device_, wrongSize));
+    wrongSize->Release();
+    copy->Release();
+}
+
+TEST_F(SystemDeviceTest, PresentCountsOnlyFramesShown)
+{
+    REQUIRE_DEVICE();
+    ASSERT_EQ(D3D_OK, device_->EndScene());
+    const unsigned long long before = PresentedFrameCount();
+    ASSERT_EQ(D3D_OK, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(before + 1, PresentedFrameCount());
+    const RECT part{0, 0, 8, 8};
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->Present(&part, nullptr, nullptr, nullptr));
+    ASSERT_EQ(D3D_OK, ForceDeviceLoss(device_));
+    EXPECT_EQ(D3DERR_DEVICELOST, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(before + 1, PresentedFrameCount());
+    ASSERT_EQ(D3D_OK, device_->BeginScene());
+}
+
+} // namespace
