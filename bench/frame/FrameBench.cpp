@@ -8,9 +8,14 @@
 //
 // With --app it draws the application's own frames instead (AquariumApp as the saver and --screenshot draw
 // them: fish, flakes, overlay), alternating the frame's shortcuts off and on in the same process, so that
-// each shortcut's gain is measured alone and with the others.
+// each shortcut's gain is measured alone and with the others (CPU per frame against none and against the
+// first two together).
+//
+// With --brilinear Mesa's llvmpipe filters between two mip levels only near their middle and reads the
+// nearer level elsewhere (GALLIVM_PERF=brilinear, for this process); compare two runs for what that saves.
 //
 // Usage: frame_bench [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR] [--app]
+//                    [--brilinear]
 #include <strings.h>
 #include <unistd.h>
 
@@ -136,14 +141,22 @@ template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, u
     return figures;
 }
 
-// The frame's shortcuts, each on or off.
+// The frame's shortcuts, each on or off: the two that came first alone and together ("both"), then each
+// later one alone on top of those, then all of them.
 struct Levers {
     const char* name;
     bool coverMask;
     bool planeCache;
+    bool nearestMip;
+    bool waterCut;
+    bool mergedBack;
 };
 constexpr Levers kLevers[] = {
-    {"none", false, false}, {"mask", true, false}, {"resample", false, true}, {"both", true, true}};
+    {"none", false, false, false, false, false},    {"mask", true, false, false, false, false},
+    {"resample", false, true, false, false, false}, {"both", true, true, false, false, false},
+    {"+nearest", true, true, true, false, false},   {"+water", true, true, false, true, false},
+    {"+merge", true, true, false, false, true},     {"all", true, true, true, true, true}};
+constexpr std::size_t kBoth = 3;
 
 // The application's frames of one scene at one size for every set of levers, the sets taking turns frame
 // by frame so that a busy machine slows them alike. False when the content cannot be loaded.
@@ -184,6 +197,9 @@ bool MeasureApp(const std::string& programFolder, const std::string& scene, unsi
                 for (std::size_t l = 0; l < std::size(kLevers); ++l) {
                     app.SetCoverMask(kLevers[l].coverMask);
                     app.SetPlaneCache(kLevers[l].planeCache);
+                    app.SetNearestMip(kLevers[l].nearestMip);
+                    app.SetWaterCut(kLevers[l].waterCut);
+                    app.SetMergedBackPlane(kLevers[l].mergedBack);
                     FinishRendering(device);
                     const Stopwatch watch;
                     app.DrawFrame();
@@ -196,9 +212,10 @@ bool MeasureApp(const std::string& programFolder, const std::string& scene, unsi
             }
             const std::string size = std::to_string(width) + "x" + std::to_string(height);
             for (std::size_t l = 0; l < std::size(kLevers); ++l) {
-                std::printf("%-12s %-9s %-8s %8.1f %8.1f %6.2f %7.0f\n", scene.c_str(), size.c_str(),
+                std::printf("%-12s %-9s %-8s %8.1f %8.1f %6.2f %6.2f %7.0f\n", scene.c_str(), size.c_str(),
                             kLevers[l].name, figures[l].cpuMs, figures[l].wallMs,
-                            figures[l].cpuMs / figures[0].cpuMs, PeakMegabytes());
+                            figures[l].cpuMs / figures[0].cpuMs, figures[l].cpuMs / figures[kBoth].cpuMs,
+                            PeakMegabytes());
             }
             std::fflush(stdout);
         }
@@ -235,6 +252,9 @@ int main(int argc, char** argv)
             programFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--app") == 0) {
             application = true;
+        } else if (std::strcmp(argv[i], "--brilinear") == 0) {
+            // Read by the driver once, as it starts: before the first device.
+            setenv("GALLIVM_PERF", "brilinear", 1);
         } else if (std::strcmp(argv[i], "--size") == 0 && hasValue &&
                    std::sscanf(argv[i + 1], "%ux%u", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 &&
                    h <= 8192) {
@@ -243,7 +263,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--scene NAME]... [--size WxH]... [--program-folder DIR] "
-                         "[--app]\n",
+                         "[--app] [--brilinear]\n",
                          argv[0]);
             return 2;
         }
@@ -255,8 +275,8 @@ int main(int argc, char** argv)
         sizes = {{1920, 1080}, {1280, 720}};
     }
     if (application) {
-        std::printf("%-12s %-9s %-8s %8s %8s %6s %7s\n", "scene", "size", "levers", "cpu ms", "wall ms",
-                    "ratio", "peak MB");
+        std::printf("%-12s %-9s %-8s %8s %8s %6s %6s %7s\n", "scene", "size", "levers", "cpu ms", "wall ms",
+                    "/none", "/both", "peak MB");
         for (const std::string& scene : scenes) {
             for (const auto& [width, height] : sizes) {
                 if (!MeasureApp(programFolder, scene, width, height, frames)) {

@@ -123,6 +123,19 @@ public:
     // On (the default): each resting painted plane is resampled once per device and content load into a
     // picture of the back buffer's size that frames then read 1:1; the picture is the same either way.
     void SetPlaneCache(bool enabled) { planeCache_ = enabled; }
+    // Off (the default); on: where a texture is minified the frame reads its nearest mip level instead of
+    // blending two (the resampled planes are still made from two). It saves the most of these switches
+    // but takes the picture below a PSNR of 50 dB of the blended one (48 dB in KelpForest, whose swaying
+    // plants are drawn from their paintings).
+    void SetNearestMip(bool enabled) { nearestMip_ = enabled; }
+    // On (the default): the water grid's triangles that fade to nothing are not drawn. The picture changes
+    // only where a bubble rises behind them, which their depth hid.
+    void SetWaterCut(bool enabled) { waterCut_ = enabled; }
+    // On (the default), with the resampled planes: a resting back plane is drawn once with its caustic
+    // light, from a picture made for that once per device and content load, instead of opaque and then
+    // again with the light; while a fish swims behind it, twice as before. The picture differs by a level
+    // here and there, where the two passes round otherwise.
+    void SetMergedBackPlane(bool enabled) { mergedBackPlane_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -184,6 +197,9 @@ private:
     bool audioEnabled_ = true;
     bool coverMask_ = true;
     bool planeCache_ = true;
+    bool nearestMip_ = false;
+    bool waterCut_ = true;
+    bool mergedBackPlane_ = true;
     // Per texture set (screen): its resting planes resampled to its back buffer; tried once per content load.
     std::array<PlaneCache, kTextureSets> planeCaches_;
     std::array<bool, kTextureSets> planeCacheTried_{};

@@ -62,6 +62,7 @@ void AquariumApp::DrawWater()
         return;
     }
     currentSet_->Bind(0, CausticTextureId(CausticFrameIndex(causticClock_)));
+    water_->dropClear = waterCut_;
     water_->Draw(g_globals.device);
 }
 
@@ -93,7 +94,10 @@ HRESULT AquariumApp::DrawFrame()
     const bool maskBack = layerCount >= 1;
     const bool maskMiddle = layerCount >= 2;
     const bool maskFront = ShownBubbleMode() != 1;
-    const int maskLayout = 1 + (maskBack ? 1 : 0) + (maskMiddle ? 2 : 0) + (maskFront ? 4 : 0);
+    // Planes drawn from their paintings are sampled as the mip filter says, so it belongs to the layout too.
+    const bool paintedNearest = nearestMip_ && !(planeCache_ && planeCaches_[CurrentSetIndex()].built);
+    const int maskLayout =
+        1 + (maskBack ? 1 : 0) + (maskMiddle ? 2 : 0) + (maskFront ? 4 : 0) + (paintedNearest ? 8 : 0);
     int& held = CoverMaskHeld();
     const bool buildMask = coverMask_ && scene_ != nullptr && held >= 0 && held != maskLayout;
     if (buildMask && FAILED(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0))) {
@@ -146,27 +150,47 @@ HRESULT AquariumApp::DrawFrame()
         PlaneCache& cache = planeCaches_[set];
         IDirect3DSurface9* target = nullptr;
         D3DSURFACE_DESC desc{};
-        if (planeCache_ && !cache.built && !planeCacheTried_[set] &&
-            SUCCEEDED(device->GetRenderTarget(0, &target))) {
-            planeCacheTried_[set] = true;
+        const bool buildCache = planeCache_ && !cache.built && !planeCacheTried_[set];
+        const bool buildMerged = planeCache_ && mergedBackPlane_ && !cache.mergedTried;
+        if ((buildCache || buildMerged) && SUCCEEDED(device->GetRenderTarget(0, &target))) {
             if (SUCCEEDED(target->GetDesc(&desc))) {
-                scene_->BuildPlaneCache(cache, desc.Width, desc.Height);
+                if (buildCache) {
+                    planeCacheTried_[set] = true;
+                    scene_->BuildPlaneCache(cache, desc.Width, desc.Height, mergedBackPlane_);
+                }
+                if (mergedBackPlane_ && cache.built && !cache.mergedTried) {
+                    scene_->BuildMergedBackPlane(cache, desc.Width, desc.Height);
+                }
             }
             target->Release();
         }
         scene_->UsePlaneCache(planeCache_ ? &cache : nullptr);
+    }
+    if (nearestMip_) {
+        for (DWORD sampler = 0; sampler < 2; ++sampler) {
+            device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+        }
     }
     if (masked && held != maskLayout) {
         scene_->DrawCoverMask(maskBack, maskMiddle, maskFront);
         held = maskLayout;
     }
 
+    // The back list's two passes become one while no fish swims between them.
+    const bool mergeBack =
+        mergedBackPlane_ && planeCache_ && scene_ != nullptr && layerCount >= 1 &&
+        std::none_of(fish_.begin(), fish_.end(), [](const auto& f) { return f->layer == -1; });
+    bool backMerged = false;
     for (int slot = -1; slot < layerCount; ++slot) {
         // A slot's planes are painted over by the opaque parts of the lists drawn after them; the fish only
         // where the front planes paint over everything (elsewhere their depth still matters to the fish
         // drawn later).
+        if (slot == -1 && mergeBack) {
+            skipCovered(2);
+            backMerged = scene_->DrawMergedBackPlane(caustic);
+        }
         skipCovered(static_cast<DWORD>(std::min(slot + 2, 3)));
-        if (scene_ != nullptr) {
+        if (scene_ != nullptr && !(backMerged && slot <= 0)) {
             scene_->DrawPlanes(slot, caustic);
         }
         skipCovered(3);

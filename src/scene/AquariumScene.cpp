@@ -15,6 +15,12 @@ constexpr float kBackPlaneDepth = 30.0f;  // lists 0 and 1
 constexpr float kFrontPlaneDepth = 10.0f; // list 2
 constexpr int kCycleMilliseconds = 5600;
 constexpr float kFieldOfView = 1.0466666f; // 3.14 / 3
+// How much of the lit painting the caustic light leaves: the planes' stage 1 mixes it with the caustic.
+constexpr DWORD kPlaneTextureFactor = 0xDFDFDFDFu;
+// The merged back plane's white term is (1 - this) x (1 - a), 31/255 where the two passes have 32/255: the
+// two passes round down by about one level where the painting is translucent (the opaque pass is stored in
+// 8 bits, then blended in 8 bits), which the single pass, computed in one go, would not.
+constexpr DWORD kMergedWhiteFactor = 0xE0E0E0E0u;
 
 DWORD ChannelByte(float value)
 {
@@ -227,7 +233,7 @@ void AquariumScene::SetPlaneStates(IDirect3DDevice9* device)
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
     device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xDFDFDFDFu);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, kPlaneTextureFactor);
     // A painted plane's picture ends at its edges: wrapping would blend the opposite edge's texels into the
     // outermost pixels (the bottom of the scene into its top row). The caustics on stage 1 tile.
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
@@ -254,6 +260,11 @@ void PlaneCache::Release()
             texture = nullptr;
         }
     }
+    if (mergedBack != nullptr) {
+        mergedBack->Release();
+        mergedBack = nullptr;
+    }
+    mergedTried = false;
     for (std::vector<PlaneVertex>& v : vertices) {
         v.clear();
         v.shrink_to_fit();
@@ -261,7 +272,7 @@ void PlaneCache::Release()
     built = false;
 }
 
-bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height)
+bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, bool withMergedBack)
 {
     IDirect3DDevice9* device = g_globals.device;
     TextureSet* textures = g_globals.textureSet;
@@ -318,6 +329,9 @@ bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height)
         return false;
     }
     cache.built = true;
+    if (withMergedBack) {
+        BuildMergedBackPlane(cache, width, height);
+    }
     ParkCachedPaintings(cache, *textures);
     return true;
 }
@@ -348,6 +362,49 @@ void AquariumScene::ParkCachedPaintings(const PlaneCache& cache, TextureSet& tex
             textures.Park(id);
         }
     }
+}
+
+bool AquariumScene::BuildMergedBackPlane(PlaneCache& cache, UINT width, UINT height)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    const std::vector<ScenePlane>& back = planeLists[0];
+    cache.mergedTried = true;
+    if (!device || !textures || !cache.built || cache.mergedBack != nullptr || back.size() != 1 ||
+        back[0].animated || cache.textures[0] == nullptr ||
+        FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cache.mergedBack,
+                                     nullptr))) {
+        return false;
+    }
+    const ScenePlane& plane = back[0];
+    SetPlaneStates(device);
+    // Drawn as BuildPlaneCache draws the resampled planes, but for the alpha.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, kMergedWhiteFactor);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    textures->Bind(0, plane.textureId);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                   static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                   D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
+    const bool copied = SUCCEEDED(CopyBackBufferToTexture(device, cache.mergedBack));
+    if (!copied) {
+        cache.mergedBack->Release();
+        cache.mergedBack = nullptr;
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_LERP);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    RestorePerspective(device);
+    return copied;
 }
 
 bool AquariumScene::DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const
@@ -438,6 +495,71 @@ void AquariumScene::DrawPlanes(int layerSlot, int causticTextureId)
         }
     }
     RestorePerspective(device);
+}
+
+bool AquariumScene::DrawMergedBackPlane(int causticTextureId)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    if (!device || !textures || cache_ == nullptr || cache_->mergedBack == nullptr ||
+        planeLists[0].size() != 1) {
+        return false;
+    }
+    const ScenePlane& plane = planeLists[0][0];
+    std::vector<PlaneVertex>& screen = cache_->vertices[0];
+    if (plane.animated || screen.size() != plane.vertices.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        screen[i].colour = plane.vertices[i].colour;
+    }
+    SetPlaneStates(device);
+    // With the lit colour L and caustic K the two passes give t L P + (1 - t) (1 - a) + (1 - t) a K: stage 0
+    // makes the first two terms (t L is the diffuse colour with an ambient material of t) and the alpha
+    // (1 - t) a, stage 1 adds that alpha times K.
+    D3DMATERIAL9 material{};
+    device->GetMaterial(&material);
+    D3DMATERIAL9 scaled = material;
+    const float t = static_cast<float>(kPlaneTextureFactor & 0xFF) / 255.0f;
+    scaled.Ambient = {material.Ambient.r * t, material.Ambient.g * t, material.Ambient.b * t,
+                      material.Ambient.a};
+    device->SetMaterial(&scaled);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    device->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SUBTRACT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    device->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    constexpr D3DSAMPLERSTATETYPE kFilters[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER};
+    DWORD filters[3] = {};
+    for (int f = 0; f < 3; ++f) {
+        device->GetSamplerState(0, kFilters[f], &filters[f]);
+    }
+    device->SetTexture(0, cache_->mergedBack);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    textures->Bind(1, causticTextureId);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
+                                   static_cast<UINT>(plane.triangleCount), plane.indices.data(),
+                                   D3DFMT_INDEX16, screen.data(), sizeof(PlaneVertex));
+    for (int f = 0; f < 3; ++f) {
+        device->SetSamplerState(0, kFilters[f], filters[f]);
+    }
+    device->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetMaterial(&material);
+    SetPlaneStates(device);
+    RestorePerspective(device);
+    return true;
 }
 
 void AquariumScene::DrawCoverMask(bool back, bool middle, bool front)

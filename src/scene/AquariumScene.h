@@ -63,7 +63,11 @@ struct PlaneCache {
     static constexpr int kSlots = 3 * 15;
     std::array<IDirect3DTexture9*, kSlots> textures{};
     std::array<std::vector<PlaneVertex>, kSlots> vertices; // texture pair 0 at the vertex's screen point
+    // For a back list of one resting plane: its two passes' terms that do not change from frame to frame,
+    // texture factor t and painting P with alpha a: colour P, alpha about (1 - t) x (1 - a). Null otherwise.
+    IDirect3DTexture9* mergedBack = nullptr;
     bool built = false;
+    bool mergedTried = false;
 
     // Releases the textures and forgets the build.
     void Release();
@@ -103,8 +107,18 @@ public:
     // cleared to black afterwards). The paintings that only cached planes read are then parked in the
     // current texture set (their memory given back; a draw that binds one creates it again). Call inside the
     // frame's scene, after the sampler states are set. False, with the cache left empty, when the device
-    // cannot copy its back buffer.
-    bool BuildPlaneCache(PlaneCache& cache, UINT width, UINT height);
+    // cannot copy its back buffer. withMergedBack adds the merged back plane's picture before the parking.
+    bool BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, bool withMergedBack = false);
+    // Adds the merged back plane's picture (see PlaneCache::mergedBack) to a built cache, once per build:
+    // later calls do nothing. Call as BuildPlaneCache; after it, this binds the back plane's painting, which
+    // brings a parked one back. False when the back list is not one resting plane or the device cannot copy
+    // its back buffer.
+    bool BuildMergedBackPlane(PlaneCache& cache, UINT width, UINT height);
+    // The back list in one pass instead of DrawPlanes(-1, ...) and DrawPlanes(0, ...) (the opaque pass, then
+    // the caustic light blended with the painting's alpha), from the cache's merged picture: the same
+    // picture but for the rounding of the stored terms, where nothing is drawn between the two passes.
+    // False, drawing nothing, when the cache in use has no merged picture.
+    bool DrawMergedBackPlane(int causticTextureId);
     // The cache DrawPlanes and DrawCoverMask read resting planes from; null (the default) draws every
     // plane from its painting.
     void UsePlaneCache(PlaneCache* cache) { cache_ = cache != nullptr && cache->built ? cache : nullptr; }

@@ -28,6 +28,7 @@ void WaterSurface::Create(int columnCount, float width, float depth, float heigh
     rowSlope = 0.0f;
     vertices.clear();
     indices.clear();
+    shownIndices.clear();
     if (columns <= 0) {
         return;
     }
@@ -69,12 +70,18 @@ void WaterSurface::Create(int columnCount, float width, float depth, float heigh
             indices.insert(indices.end(), {a, b, c, c, d, a});
         }
     }
+    const auto clear = [this](std::uint16_t i) { return (vertices[i].colour >> 24) == 0; };
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (!(clear(indices[t]) && clear(indices[t + 1]) && clear(indices[t + 2]))) {
+            shownIndices.insert(shownIndices.end(), {indices[t], indices[t + 1], indices[t + 2]});
+        }
+    }
 }
 
 void WaterSurface::Update(float dt)
 {
-    // sin(5 t) repeats every 2 pi / 5 s: the clock stays within that period, so that it still grows by a frame
-    // time after days of running, as a running total in a float would not.
+    // sin(5 t) repeats every 2 pi / 5 s: the clock stays within that period, so that it still grows by a
+    // frame time after days of running, as a running total in a float would not.
     constexpr float kRipplePeriod = 2.0f * std::numbers::pi_v<float> / 5.0f;
     time = std::fmod(time + dt, kRipplePeriod);
     // Both ripples take one of the same 20 phases: ((index mod 20) - 10) x waveNumber.
@@ -106,9 +113,10 @@ void WaterSurface::Draw(IDirect3DDevice9* device)
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    if (TriangleCount() > 0) {
+    const std::vector<std::uint16_t>& drawn = dropClear ? shownIndices : indices;
+    if (drawn.size() >= 3) {
         device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(VertexCount()),
-                                       static_cast<UINT>(TriangleCount()), indices.data(), D3DFMT_INDEX16,
+                                       static_cast<UINT>(drawn.size() / 3), drawn.data(), D3DFMT_INDEX16,
                                        vertices.data(), sizeof(WaterVertex));
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

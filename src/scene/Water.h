@@ -32,7 +32,7 @@ public:
     // Advances the ripple by dt seconds.
     void Update(float dt);
     // Draws the grid additively (the caller has bound the caustic frame on stage 0) and writes the trace
-    // line of every water draw.
+    // line of every water draw. With dropClear only the triangles of shownIndices.
     void Draw(IDirect3DDevice9* device);
 
     float waveNumber = 0.314f;
@@ -44,6 +44,11 @@ public:
     float rowSlope = 0.0f;
     std::vector<WaterVertex> vertices; // row i, column j at i x columns + j
     std::vector<std::uint16_t> indices;
+    // The triangles of indices with a corner of alpha above 0. The others add nothing to the picture, and
+    // the fade leaves more than half of the grid so; their only trace is the depth they write, which hides
+    // a bubble that rises behind them.
+    std::vector<std::uint16_t> shownIndices;
+    bool dropClear = true;
 
     int VertexCount() const { return static_cast<int>(vertices.size()); }
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }

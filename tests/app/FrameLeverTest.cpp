@@ -1,6 +1,8 @@
 // The frame's shortcuts on the generated default content, at a fixed frame of each scene: the picture with
-// each shortcut and with both against the one without (what each saves is measured by bench/frame).
+// each shortcut against the one without (what each saves is measured by bench/frame).
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,23 @@ constexpr int kFrame = 40;
 constexpr UINT kWidth = 640;
 constexpr UINT kHeight = 360;
 
+struct Shortcuts {
+    bool coverMask = false;
+    bool planeCache = false;
+    bool nearestMip = false;
+    bool waterCut = false;
+    bool mergedBack = false;
+};
+
+using Picture = std::vector<DWORD>;
+
+constexpr Shortcuts kNone{};
+constexpr Shortcuts kMask{.coverMask = true};
+constexpr Shortcuts kCache{.planeCache = true};
+constexpr Shortcuts kMaskAndCache{.coverMask = true, .planeCache = true};
+// What AquariumApp uses unless told otherwise.
+constexpr Shortcuts kDefaults{.coverMask = true, .planeCache = true, .waterCut = true, .mergedBack = true};
+
 class FrameLeverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,10 +56,6 @@ protected:
         setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
         SetProgramFolder(AQ_PROGRAM_DIR);
         PrepareProcess();
-        device_ = CreateHeadlessDevice(kWidth, kHeight);
-        if (device_ == nullptr) {
-            AQ_SKIP_WITHOUT("needs the headless EGL device");
-        }
         g_globals.settingsSaved = true;
     }
 
@@ -58,12 +73,22 @@ protected:
         std::filesystem::remove_all(home_, ignored);
     }
 
-    // The scene's picture after kFrame steps of the fixed time and seed, the last frame drawn once for each
-    // set of shortcuts (the mask and the resampled planes that the earlier frames built; the same frame:
-    // drawing moves nothing once the first draw of a step has moved the flakes and rays). The first picture
-    // is the one without any shortcut.
-    void Render(int scene, int bubbleMode, std::vector<std::vector<DWORD>>& pictures)
+    // The headless device, made on first use: the driver reads its options as it starts.
+    bool OpenDevice()
     {
+        if (device_ == nullptr) {
+            device_ = CreateHeadlessDevice(kWidth, kHeight);
+        }
+        return device_ != nullptr;
+    }
+
+    // The scene's picture after kFrame steps of the fixed time and seed with the cover mask and the
+    // resampled planes, the last frame drawn once for each set of shortcuts (the mask and the resampled
+    // planes that the earlier frames built; the same frame: drawing moves nothing once the first draw of
+    // a step has moved the flakes and rays), one picture per set in their order.
+    void Render(int scene, int bubbleMode, const std::vector<Shortcuts>& sets, std::vector<Picture>& pictures)
+    {
+        ASSERT_TRUE(OpenDevice());
         std::uint64_t now = 1'000'000'000;
         SetMonotonicClockForTesting([&now] { return now; });
         SeedRand(20261218);
@@ -77,20 +102,27 @@ protected:
         app.UseDevice(device_);
         app.OnScreenSelected(0);
         ASSERT_EQ(S_OK, app.RestoreDeviceResources());
+        const auto use = [&app](const Shortcuts& s) {
+            app.SetCoverMask(s.coverMask);
+            app.SetPlaneCache(s.planeCache);
+            app.SetNearestMip(s.nearestMip);
+            app.SetWaterCut(s.waterCut);
+            app.SetMergedBackPlane(s.mergedBack);
+        };
+        use(kMaskAndCache);
         for (int frame = 0; frame < kFrame; ++frame) {
             now += 33'333'333;
             app.AdvanceFrame();
             app.DrawFrame();
         }
-        for (const auto& [mask, cache] :
-             {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-            app.SetCoverMask(mask);
-            app.SetPlaneCache(cache);
+        for (const Shortcuts& set : sets) {
+            use(set);
             app.DrawFrame();
             UINT w = 0;
             UINT h = 0;
             pictures.emplace_back();
             ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pictures.back(), &w, &h));
+            ASSERT_EQ(pictures.back().size(), static_cast<std::size_t>(kWidth) * kHeight);
         }
         app.ReleaseDeviceResources();
         app.UseDevice(nullptr);
@@ -100,7 +132,7 @@ protected:
     IDirect3DDevice9* device_ = nullptr;
 };
 
-int DifferentPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+int DifferentPixels(const Picture& a, const Picture& b)
 {
     int n = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -110,7 +142,7 @@ int DifferentPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
 }
 
 // Peak signal-to-noise ratio of b against a over the colour channels, in dB (1000 for equal pictures).
-double Psnr(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+double Psnr(const Picture& a, const Picture& b)
 {
     double squares = 0.0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -131,15 +163,48 @@ double Psnr(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
 // resampling and the frame (about one pixel in 3,000, by 1 or 2 of 255): held to a PSNR of 50 dB.
 TEST_F(FrameLeverTest, TheShortcutsLeaveEveryScenesPictureAsItWas)
 {
+    if (!OpenDevice()) {
+        AQ_SKIP_WITHOUT("needs the headless EGL device");
+    }
     for (int scene = 0; scene < 3; ++scene) {
         for (int bubbleMode : {0, 1}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + ", bubble mode " + std::to_string(bubbleMode));
-            std::vector<std::vector<DWORD>> pictures;
-            ASSERT_NO_FATAL_FAILURE(Render(scene, bubbleMode, pictures));
-            ASSERT_EQ(pictures[0].size(), static_cast<std::size_t>(kWidth) * kHeight);
+            std::vector<Picture> pictures;
+            ASSERT_NO_FATAL_FAILURE(
+                Render(scene, bubbleMode, {kNone, kMask, kCache, kMaskAndCache}, pictures));
             EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0) << "the cover mask";
             EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the resampled planes";
             EXPECT_EQ(pictures[2], pictures[3]) << "the mask with the resampled planes";
+        }
+    }
+}
+
+// The shortcuts after those two, on top of them: the water grid without its clear triangles gives the same
+// bytes where the bubbles are drawn without a depth test (the curtain), and elsewhere differs only where a
+// bubble rises behind the clear part, which the whole grid's depth hid; the merged back plane, alone and
+// with the others the program uses by default, stays within a PSNR of 50 dB.
+TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
+{
+    if (!OpenDevice()) {
+        AQ_SKIP_WITHOUT("needs the headless EGL device");
+    }
+    Shortcuts water = kMaskAndCache;
+    water.waterCut = true;
+    Shortcuts merged = kMaskAndCache;
+    merged.mergedBack = true;
+    for (int scene = 0; scene < 3; ++scene) {
+        for (int bubbleMode : {0, 1}) {
+            SCOPED_TRACE("scene " + std::to_string(scene) + ", bubble mode " + std::to_string(bubbleMode));
+            std::vector<Picture> pictures;
+            ASSERT_NO_FATAL_FAILURE(
+                Render(scene, bubbleMode, {kMaskAndCache, water, merged, kDefaults}, pictures));
+            if (bubbleMode == 1) {
+                EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0) << "the cut water grid";
+            } else {
+                EXPECT_GE(Psnr(pictures[0], pictures[1]), 50.0) << "the cut water grid";
+            }
+            EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the merged back plane";
+            EXPECT_GE(Psnr(pictures[0], pictures[3]), 50.0) << "the default shortcuts";
         }
     }
 }

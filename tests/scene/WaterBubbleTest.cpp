@@ -51,6 +51,36 @@ TEST(WaterSurface, AlphaFadesWithDistanceFromTheViewer)
     EXPECT_EQ(wide.vertices.back().colour >> 24, 0u);
 }
 
+// The triangles drawn are those of the whole grid, in its order, that have a corner of alpha above 0: a
+// grid that fades out within its far rows keeps its near ones and loses the rest, one that is clear
+// everywhere draws nothing.
+TEST(WaterSurface, DrawsOnlyTrianglesThatCanShow)
+{
+    struct Case {
+        float fade;
+        bool some, all;
+    };
+    for (const Case c : {Case{20.0f, true, false}, Case{1000.0f, true, true}, Case{10.0f, false, false}}) {
+        SCOPED_TRACE(c.fade);
+        WaterSurface water;
+        water.Create(100, 25, 10, 1.0f, 2.0f, c.fade, 0.11764706f);
+        std::vector<std::uint16_t> expected;
+        for (std::size_t t = 0; t < water.indices.size(); t += 3) {
+            bool shows = false;
+            for (std::size_t k = t; k < t + 3; ++k) {
+                shows = shows || (water.vertices[water.indices[k]].colour >> 24) != 0;
+            }
+            if (shows) {
+                expected.insert(expected.end(), water.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                water.indices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+            }
+        }
+        EXPECT_EQ(water.shownIndices, expected);
+        EXPECT_EQ(!water.shownIndices.empty(), c.some);
+        EXPECT_EQ(water.shownIndices.size() == water.indices.size(), c.all);
+    }
+}
+
 TEST(WaterSurface, UpdateRipplesHeightsOnly)
 {
     WaterSurface water;
