@@ -136,6 +136,8 @@ public:
     // again with the light; while a fish swims behind it, twice as before. The picture differs by a level
     // here and there, where the two passes round otherwise.
     void SetMergedBackPlane(bool enabled) { mergedBackPlane_ = enabled; }
+    // On (the default): the light rays are drawn in one call instead of one each; the same picture.
+    void SetRaysInOneDraw(bool enabled) { raysInOneDraw_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -200,6 +202,7 @@ private:
     bool nearestMip_ = false;
     bool waterCut_ = true;
     bool mergedBackPlane_ = true;
+    bool raysInOneDraw_ = true;
     // Per texture set (screen): its resting planes resampled to its back buffer; tried once per content load.
     std::array<PlaneCache, kTextureSets> planeCaches_;
     std::array<bool, kTextureSets> planeCacheTried_{};

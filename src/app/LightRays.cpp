@@ -76,7 +76,7 @@ std::array<OverlayQuad, Globals::kLightRays> AdvanceLightRays(float dt, const Li
 }
 
 void DrawLightRays(IDirect3DDevice9* device, int textureId, const LightColour& light, float dt,
-                   const LightRayShapes& shapes)
+                   const LightRayShapes& shapes, bool oneDraw)
 {
     const auto half = [](float c) { return ColourByte(0.5f * c); };
     device->SetRenderState(D3DRS_TEXTUREFACTOR,
@@ -93,8 +93,27 @@ void DrawLightRays(IDirect3DDevice9* device, int textureId, const LightColour& l
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
     static constexpr std::array<std::uint16_t, 6> kIndices{0, 1, 2, 2, 3, 0};
-    for (const OverlayQuad& quad : AdvanceLightRays(dt, shapes)) {
-        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, kIndices.data(), D3DFMT_INDEX16,
-                                       quad.data(), sizeof(OverlayVertex));
+    const std::array<OverlayQuad, Globals::kLightRays> quads = AdvanceLightRays(dt, shapes);
+    if (!oneDraw) {
+        for (const OverlayQuad& quad : quads) {
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, kIndices.data(), D3DFMT_INDEX16,
+                                           quad.data(), sizeof(OverlayVertex));
+        }
+        return;
     }
+    // The quads' vertices side by side: the draw blends its triangles in their order, as the draws one by
+    // one do.
+    constexpr std::size_t kRays = Globals::kLightRays;
+    static constexpr auto kAllIndices = [] {
+        std::array<std::uint16_t, 6 * kRays> all{};
+        for (std::size_t r = 0; r < kRays; ++r) {
+            for (std::size_t i = 0; i < 6; ++i) {
+                all[6 * r + i] = static_cast<std::uint16_t>(4 * r + kIndices[i]);
+            }
+        }
+        return all;
+    }();
+    static_assert(sizeof(quads) == sizeof(OverlayVertex) * 4 * kRays);
+    device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4 * kRays, 2 * kRays, kAllIndices.data(),
+                                   D3DFMT_INDEX16, quads.data(), sizeof(OverlayVertex));
 }

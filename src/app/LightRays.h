@@ -29,6 +29,7 @@ LightRayShapes BuildLightRayShapes();
 std::array<OverlayQuad, Globals::kLightRays> AdvanceLightRays(float dt, const LightRayShapes& shapes);
 
 // Draws the rays on the device: the light-ray image (texture id of the current texture set) modulated by
-// the texture factor, half the light colour; leaves the blend factors at source colour, one.
+// the texture factor, half the light colour; leaves the blend factors at source colour, one. oneDraw
+// draws all the rays in one call, otherwise one call each; the picture is the same.
 void DrawLightRays(IDirect3DDevice9* device, int textureId, const LightColour& light, float dt,
-                   const LightRayShapes& shapes);
+                   const LightRayShapes& shapes, bool oneDraw = true);

@@ -170,7 +170,7 @@ void AquariumApp::DrawOverlay(float dt)
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    DrawLightRays(device, lightRayId_, cycle_.Colour(), dt, rayShapes_);
+    DrawLightRays(device, lightRayId_, cycle_.Colour(), dt, rayShapes_, raysInOneDraw_);
 
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

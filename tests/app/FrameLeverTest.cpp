@@ -32,6 +32,7 @@ struct Shortcuts {
     bool nearestMip = false;
     bool waterCut = false;
     bool mergedBack = false;
+    bool raysInOneDraw = false;
 };
 
 using Picture = std::vector<DWORD>;
@@ -41,7 +42,8 @@ constexpr Shortcuts kMask{.coverMask = true};
 constexpr Shortcuts kCache{.planeCache = true};
 constexpr Shortcuts kMaskAndCache{.coverMask = true, .planeCache = true};
 // What AquariumApp uses unless told otherwise.
-constexpr Shortcuts kDefaults{.coverMask = true, .planeCache = true, .waterCut = true, .mergedBack = true};
+constexpr Shortcuts kDefaults{
+    .coverMask = true, .planeCache = true, .waterCut = true, .mergedBack = true, .raysInOneDraw = true};
 
 class FrameLeverTest : public ::testing::Test {
 protected:
@@ -108,6 +110,7 @@ protected:
             app.SetNearestMip(s.nearestMip);
             app.SetWaterCut(s.waterCut);
             app.SetMergedBackPlane(s.mergedBack);
+            app.SetRaysInOneDraw(s.raysInOneDraw);
         };
         use(kMaskAndCache);
         for (int frame = 0; frame < kFrame; ++frame) {
@@ -182,7 +185,8 @@ TEST_F(FrameLeverTest, TheShortcutsLeaveEveryScenesPictureAsItWas)
 // The shortcuts after those two, on top of them: the water grid without its clear triangles gives the same
 // bytes where the bubbles are drawn without a depth test (the curtain), and elsewhere differs only where a
 // bubble rises behind the clear part, which the whole grid's depth hid; the merged back plane, alone and
-// with the others the program uses by default, stays within a PSNR of 50 dB.
+// with the others the program uses by default, stays within a PSNR of 50 dB; the light rays drawn in one
+// call give the same bytes.
 TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
 {
     if (!OpenDevice()) {
@@ -192,12 +196,14 @@ TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
     water.waterCut = true;
     Shortcuts merged = kMaskAndCache;
     merged.mergedBack = true;
+    Shortcuts rays = kMaskAndCache;
+    rays.raysInOneDraw = true;
     for (int scene = 0; scene < 3; ++scene) {
         for (int bubbleMode : {0, 1}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + ", bubble mode " + std::to_string(bubbleMode));
             std::vector<Picture> pictures;
             ASSERT_NO_FATAL_FAILURE(
-                Render(scene, bubbleMode, {kMaskAndCache, water, merged, kDefaults}, pictures));
+                Render(scene, bubbleMode, {kMaskAndCache, water, merged, kDefaults, rays}, pictures));
             if (bubbleMode == 1) {
                 EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0) << "the cut water grid";
             } else {
@@ -205,6 +211,7 @@ TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
             }
             EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the merged back plane";
             EXPECT_GE(Psnr(pictures[0], pictures[3]), 50.0) << "the default shortcuts";
+            EXPECT_EQ(pictures[0], pictures[4]) << "the light rays in one draw";
         }
     }
 }
