@@ -1,33 +1,16 @@
-// System services on Windows: thread priority, the shell's "open" verb, the platform version, the command
-// line as the system hands it over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
+// System services on Windows: thread priority, the platform version, the command line as the system hands it
+// over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
 #include "platform/System.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/win32/Win32Api.h"
 
 namespace {
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
-
-std::unique_ptr<ShellLauncher>& LauncherSlot()
-{
-    static std::unique_ptr<ShellLauncher> launcher;
-    return launcher;
-}
-
-// ShellExecuteW itself: the system's handler for the address or file.
-class SystemShellLauncher : public ShellLauncher {
-public:
-    bool Launch(const std::vector<std::string>& argv) override
-    {
-        constexpr std::intptr_t kStarted = 32;
-        return argv.size() == 2 && win32::OpenWithShell(argv[1]) > kStarted;
-    }
-};
 
 std::atomic<int> g_quitSignals{0};
 std::atomic<bool> g_quitRequested{false};
@@ -60,34 +43,6 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
 int GetThreadPriority(HANDLE thread)
 {
     return thread == kCurrentThread ? win32::ThreadPriority() : THREAD_PRIORITY_NORMAL;
-}
-
-HINSTANCE ShellExecute(HWND /*window*/, LPCSTR verb, LPCSTR file, LPCSTR /*parameters*/, LPCSTR /*directory*/,
-                       int /*show*/)
-{
-    constexpr std::uintptr_t kNoAssociation = 31;
-    constexpr std::uintptr_t kFileNotFound = 2;
-    constexpr std::uintptr_t kSuccess = 42;
-    if ((verb != nullptr && strcasecmp(verb, "open") != 0) || file == nullptr || file[0] == '\0' ||
-        file[0] == '-') {
-        return reinterpret_cast<HINSTANCE>(kNoAssociation);
-    }
-    const bool started = ActiveShellLauncher().Launch({"open", file});
-    return reinterpret_cast<HINSTANCE>(started ? kSuccess : kFileNotFound);
-}
-
-void InstallShellLauncher(std::unique_ptr<ShellLauncher> launcher)
-{
-    LauncherSlot() = std::move(launcher);
-}
-
-ShellLauncher& ActiveShellLauncher()
-{
-    auto& slot = LauncherSlot();
-    if (!slot) {
-        slot = std::make_unique<SystemShellLauncher>();
-    }
-    return *slot;
 }
 
 // The graphics and media backends start COM themselves where they need it.
