@@ -2,10 +2,9 @@
 // and the process-wide folder, and what is not a regular file in a log's place.
 #include "log/TraceLog.h"
 
-#include <fcntl.h>
+#include "TraceLogFixture.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,39 +18,6 @@
 namespace {
 
 using namespace std::chrono;
-
-std::chrono::system_clock::time_point FixedTime()
-{
-    return sys_days{year{2005} / 3 / 7} + hours{9} + minutes{5} + seconds{3};
-}
-
-std::string Read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TraceLogTest : public ::testing::Test {
-protected:
-    TraceLogTest()
-    {
-        std::random_device random;
-        folder_ = std::filesystem::temp_directory_path() / ("aq_log_" + std::to_string(random()));
-        std::filesystem::create_directories(folder_ / "other");
-        SetLogFolder(folder_.string());
-        SetLogClock(&FixedTime);
-    }
-    ~TraceLogTest() override
-    {
-        SetLogClock(nullptr);
-        SetLogsEnabled(true);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
-};
-
-const std::string kStart = "Start 2005-3-7 9:5:3 \n\n";
 
 TEST_F(TraceLogTest, StartsWithTheDateAndStampsLinesWithTheTimeWithoutLeadingZeros)
 {
@@ -112,38 +78,6 @@ TEST_F(TraceLogTest, AFullFileIsKeptAsOldAndTheNextLineStartsAFreshOne)
     log.Printf("again");
     EXPECT_EQ(Read(path), kStart + "9:5:3 again\n");
     EXPECT_EQ(Read(old).substr(0, kStart.size() + 15), kStart + "9:5:3 cut over\n");
-}
-
-// A FIFO in a log's place is never opened: the open for writing would wait for a reader, and the program
-// would not start.
-TEST_F(TraceLogTest, AFifoInTheLogsPlaceIsNotWaitedOn)
-{
-    const auto fifo = folder_ / "test.tra";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Should an open wait after all, a reader comes after a while (and stays until the end, so a write
-    // finds it), and the test ends either way.
-    std::atomic<bool> done{false};
-    std::atomic<int> reader{-1};
-    std::thread rescuer([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!done) {
-            reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        }
-    });
-    {
-        TraceLog log("test.tra");
-        log.Printf("a line");
-    }
-    done = true;
-    rescuer.join();
-    EXPECT_EQ(reader, -1) << "the log's open waited for a reader";
-    if (reader >= 0) {
-        ::close(reader);
-    }
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(TraceLogTest, AWholeLineIsAtMost255Characters)
