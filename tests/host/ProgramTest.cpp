@@ -3,6 +3,8 @@
 // -window-id and XSCREENSAVER_WINDOW), a clean end on SIGTERM and SIGINT, and an end without a display.
 #include "SaverProcess.h"
 
+#include "e2e/ChildProcess.h"
+
 #include "platform/x11/XTestInput.h"
 #include "support/TestEnvironment.h"
 
@@ -272,14 +274,6 @@ std::vector<long> ChildrenOf(long pid)
     return children;
 }
 
-bool ProcessGone(long pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
-}
-
 // Makes the test process the subreaper of what its children leave: a process the saver forked that
 // outlives it becomes the test's child instead of init's, where LeftBehind finds it.
 class Subreaper {
@@ -335,35 +329,53 @@ TEST_F(ProgramTest, AHackOnAMissingWindowEndsAtOnceWithoutABox)
     }
 }
 
-// A hack with a window to draw into draws its failure there (the device cannot be made here: the driver
-// offers no GL 3.3), ends on SIGTERM with status 1 and leaves no process behind.
+// A hack with a window to draw into draws its failure there, however the window was given (the device
+// cannot be made here: the driver offers no GL 3.3), tells it on standard error, ends on SIGTERM with status
+// 1 and leaves no process behind.
 TEST_F(ProgramTest, AHackDrawsItsFailureIntoItsWindowAndLeavesNothingAfterTermination)
 {
-    const std::uintptr_t parent = CreateTestParentWindow(60, 60, 200, 150);
-    ASSERT_NE(parent, 0u);
-    SaverProcess saver({"--window-id", std::to_string(parent)}, {"MESA_GL_VERSION_OVERRIDE=3.0"});
-    // The error box fills the window with the light window colour and the text in dark letters (until it
-    // is drawn the window is black).
-    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
-        std::vector<std::uint32_t> pixels;
-        int w = 0;
-        int h = 0;
-        if (!ChildFilling(parent, 200, 150) || !CaptureTestWindow(parent, pixels, &w, &h)) {
-            return false;
+    const Subreaper subreaper;
+    // How the window is given: the preview's switch, XScreenSaver's option, or its environment variable.
+    enum class Given { PreviewSwitch, WindowId, Environment };
+    const aq_test::TempFolder folder;
+    for (Given given : {Given::PreviewSwitch, Given::WindowId, Given::Environment}) {
+        SCOPED_TRACE(static_cast<int>(given));
+        const std::uintptr_t parent = CreateTestParentWindow(60, 60, 200, 150);
+        ASSERT_NE(parent, 0u);
+        const std::string id = std::to_string(parent);
+        std::vector<std::string> environment{"MESA_GL_VERSION_OVERRIDE=3.0"};
+        std::vector<std::string> arguments{"/p", id};
+        if (given == Given::WindowId) {
+            arguments = {"--window-id", id};
+        } else if (given == Given::Environment) {
+            arguments = {"--root"};
+            environment.push_back("XSCREENSAVER_WINDOW=" + id);
         }
-        const auto light = std::count_if(pixels.begin(), pixels.end(),
-                                         [](std::uint32_t p) { return (p & 0xC0C0C0) == 0xC0C0C0; });
-        const auto dark = std::count_if(pixels.begin(), pixels.end(),
-                                        [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; });
-        return light > static_cast<long>(pixels.size()) / 2 && dark > 30;
-    }));
-    const std::vector<long> children = ChildrenOf(saver.Pid());
-    saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 1);
-    for (long child : children) {
-        EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return ProcessGone(child); })) << child;
+        const std::string errors = (folder.Path() / "stderr").string();
+        SaverProcess saver(std::string(AQ_PROGRAM_DIR) + "/aquarium", arguments, environment, errors);
+        // The error box fills the window with the light window colour and the text in dark letters (until it
+        // is drawn the window is black).
+        EXPECT_TRUE(WaitFor(saver, kStartMs, [&] {
+            std::vector<std::uint32_t> pixels;
+            int w = 0;
+            int h = 0;
+            if (!CaptureTestWindow(parent, pixels, &w, &h)) {
+                return false;
+            }
+            const auto light = std::count_if(pixels.begin(), pixels.end(),
+                                             [](std::uint32_t p) { return (p & 0xC0C0C0) == 0xC0C0C0; });
+            const auto dark = std::count_if(pixels.begin(), pixels.end(),
+                                            [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; });
+            return light > static_cast<long>(pixels.size()) / 2 && dark > 30;
+        })) << "no error box in the window";
+        saver.Signal(SIGTERM);
+        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+        EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{});
+        std::ifstream in(errors);
+        const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(told.find("[Aquarium] "), std::string::npos) << told;
+        DestroyTestParentWindow(parent);
     }
-    DestroyTestParentWindow(parent);
 }
 
 // Outside the hack modes a failure is the described box, which SDL shows from a forked child. However the
