@@ -80,7 +80,7 @@ TEST_F(SystemDirect3DTest, RefusesAdaptersAndPointersThatAreNotThere)
 
 class SystemDeviceTest : public GfxTest {};
 
-TEST_F(SystemDeviceTest, DeviceReportsItsDirect3DAndCreation)
+TEST_F(SystemDeviceTest, OffscreenDeviceReportsItsDirect3DCreationAndBackBuffer)
 {
     REQUIRE_DEVICE();
     IDirect3D9* direct3d = nullptr;
@@ -92,7 +92,9 @@ TEST_F(SystemDeviceTest, DeviceReportsItsDirect3DAndCreation)
     ASSERT_EQ(D3D_OK, device_->GetCreationParameters(&creation));
     EXPECT_EQ(0u, creation.AdapterOrdinal);
     EXPECT_EQ(D3DDEVTYPE_HAL, creation.DeviceType);
-    EXPECT_NE(nullptr, creation.hFocusWindow);
+    // What was asked for, not the hidden window the offscreen device draws on.
+    EXPECT_EQ(nullptr, creation.hFocusWindow);
+    EXPECT_EQ(static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING), creation.BehaviorFlags);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(D3D_OK, device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
     D3DSURFACE_DESC desc{};

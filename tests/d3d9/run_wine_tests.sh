@@ -21,8 +21,9 @@ ln -sfn /usr/include/stb "$build/include/stb"
 flags="-std=c++20 -O2 -Wall -Wextra -Werror -I$root/src -I$root/tests -isystem $build/include -isystem $gtest/include"
 sources="src/platform/d3d9/SystemD3D9.cpp src/platform/d3d9/D3D9TypeChecks.cpp src/platform/d3d9/D3D9Direct3D.cpp
   src/platform/d3d9/D3D9Device.cpp src/platform/d3d9/D3D9Resources.cpp src/platform/d3d9/D3D9DeviceAccess.cpp
-  src/platform/gl/GlDirect3D.cpp src/platform/gl/D3DXMath.cpp
-  tests/gfx/GfxTestSupport.cpp tests/gfx/DevicePixelTest.cpp tests/gfx/DeviceLifecycleTest.cpp
+  src/platform/d3d9/D3D9HeadlessAdapterSource.cpp
+  src/platform/gl/GlDirect3D.cpp src/platform/gl/D3DXMath.cpp src/platform/fakegfx/FakeAdapterSource.cpp
+  tests/gfx/GfxTestSupport.cpp tests/gfx/DevicePixelTest.cpp tests/gfx/DeviceLifecycleTest.cpp tests/gfx/Direct3DTest.cpp
   tests/d3d9/SystemDirect3DTest.cpp"
 
 objects=""

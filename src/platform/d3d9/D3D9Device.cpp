@@ -278,6 +278,13 @@ HRESULT D3D9Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
     if (mode == nullptr) {
         return D3DERR_INVALIDCALL;
     }
+    if (ownedWindow_ != nullptr) {
+        if (swapChain != 0) {
+            return D3DERR_INVALIDCALL;
+        }
+        *mode = offscreenMode_;
+        return D3D_OK;
+    }
     return d3d9sys::GetDisplayMode(system_, swapChain, mode);
 }
 
@@ -285,6 +292,10 @@ HRESULT D3D9Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* paramet
 {
     if (parameters == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
+    if (ownedWindow_ != nullptr) {
+        *parameters = offscreenCreation_;
+        return D3D_OK;
     }
     d3d9sys::CreationParameters system{};
     const HRESULT hr = d3d9sys::GetCreationParameters(system_, &system);

@@ -82,8 +82,16 @@ public:
     void SyncBindings();
     // The next TestCooperativeLevel answers D3DERR_DEVICELOST, later ones D3DERR_DEVICENOTRESET until Reset.
     void ForceLoss() { loss_ = ForcedLoss::Lost; }
-    // Makes the device destroy `window` (a hidden window of its own) after the system device has gone.
-    void OwnWindow(void* window) { ownedWindow_ = window; }
+    // Makes the device an offscreen one: it destroys `window` (a hidden window of its own) after the system
+    // device has gone, and reports the display mode and creation it stands for instead of the hidden
+    // window's.
+    void MakeOffscreen(void* window, const D3DDISPLAYMODE& mode,
+                       const D3DDEVICE_CREATION_PARAMETERS& creation)
+    {
+        ownedWindow_ = window;
+        offscreenMode_ = mode;
+        offscreenCreation_ = creation;
+    }
 
 private:
     enum class ForcedLoss { None, Lost, NotReset };
@@ -109,6 +117,8 @@ private:
     bool recording_ = false;
     ForcedLoss loss_ = ForcedLoss::None;
     void* ownedWindow_ = nullptr;
+    D3DDISPLAYMODE offscreenMode_{};
+    D3DDEVICE_CREATION_PARAMETERS offscreenCreation_{};
 };
 
 // The layer's structures to and from the plain ones that cross to the system side.

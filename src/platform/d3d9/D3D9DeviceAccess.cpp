@@ -1,64 +1,12 @@
-// The layer's own calls on a device that Direct3D has no name for, on Windows: offscreen devices (on a
-// window that is never shown), read-back of the render target, forced loss, finishing and copies of the
-// back buffer into textures. The GL pipeline's fragment counts do not exist here.
+// The layer's own calls on a device that Direct3D has no name for, on Windows: read-back of the render
+// target, forced loss, finishing and copies of the back buffer into textures. The GL pipeline's fragment
+// counts do not exist here.
 #include "platform/HeadlessDevice.h"
 #include "platform/d3d9/D3D9Device.h"
-#include "platform/d3d9/D3D9Direct3D.h"
 #include "platform/d3d9/D3D9Resources.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-
-IDirect3DDevice9* CreateHeadlessDevice(UINT width, UINT height)
-{
-    // The system's own adapters, whatever source tests have installed for Direct3DCreate9.
-    d3d9sys::Object* system = d3d9sys::CreateDirect3D(D3D_SDK_VERSION);
-    IDirect3D9* direct3d = system != nullptr ? new D3D9Direct3D(system) : nullptr;
-    if (direct3d == nullptr) {
-        std::fprintf(stderr, "no Direct3D 9 for an offscreen device\n");
-        return nullptr;
-    }
-    void* window = d3d9sys::CreateHiddenWindow(width, height);
-    IDirect3DDevice9* device = nullptr;
-    HRESULT hr = E_FAIL;
-    if (window != nullptr) {
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = width;
-        parameters.BackBufferHeight = height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = static_cast<HWND>(window);
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        hr = direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, static_cast<HWND>(window),
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &parameters,
-                                    &device);
-    }
-    direct3d->Release();
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "no offscreen Direct3D 9 device: 0x%08x\n", static_cast<unsigned>(hr));
-        if (window != nullptr) {
-            d3d9sys::DestroyHiddenWindow(window);
-        }
-        return nullptr;
-    }
-    static_cast<D3D9Device*>(device)->OwnWindow(window);
-    return device;
-}
-
-IDirect3D9* CreateHeadlessDirect3D(UINT, UINT)
-{
-    return nullptr;
-}
-
-std::shared_ptr<AdapterSource> CreateHeadlessAdapterSource(UINT, UINT)
-{
-    return nullptr;
-}
 
 HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UINT* width, UINT* height)
 {
