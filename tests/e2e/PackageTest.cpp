@@ -5,6 +5,7 @@
 // program headless and in its test window, and a purge that leaves none of its files or folders behind.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,20 @@ public:
     MachineWideLock(const MachineWideLock&) = delete;
     MachineWideLock& operator=(const MachineWideLock&) = delete;
 
+    // The lock file is not empty while a copy that this test installed is on the machine, so a copy left by
+    // a run that was killed (a ctest timeout) is told from one a user installed.
+    bool TestCopyInstalled() const
+    {
+        struct stat st {};
+        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0;
+    }
+    void NoteTestCopy(bool installed) const
+    {
+        if (fd_ >= 0 && ::ftruncate(fd_, 0) == 0 && installed) {
+            (void)!::pwrite(fd_, "installed by the test\n", 22, 0);
+        }
+    }
+
 private:
     int fd_;
 };
@@ -323,6 +338,18 @@ TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOf
         return aq_test::RunChild({Which("dpkg-query"), "-W", "-f=${db:Status-Status}", "aquarium"}, {}, true)
             .output;
     };
+    const std::map<std::string, std::string> noninteractive{{"DEBIAN_FRONTEND", "noninteractive"}};
+    const auto purge = [&] {
+        return aq_test::RunChild(
+            {apt, "remove", "--purge", "-y", "-o", "DPkg::Lock::Timeout=600", "aquarium"}, noninteractive,
+            true);
+    };
+    if (packageStatus() == "installed" && lock.TestCopyInstalled()) {
+        const aq_test::ChildResult leftOver = purge();
+        ASSERT_EQ(leftOver.status, 0)
+            << "the copy an earlier run left: " << leftOver.output << leftOver.errors;
+    }
+    lock.NoteTestCopy(false);
     if (packageStatus() == "installed") {
         GTEST_SKIP() << "aquarium is installed on this machine; this test does not touch that copy";
     }
@@ -333,18 +360,16 @@ TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOf
             added.push_back(path);
         }
     }
-    const std::map<std::string, std::string> noninteractive{{"DEBIAN_FRONTEND", "noninteractive"}};
-    const auto purge = [&] {
-        return aq_test::RunChild(
-            {apt, "remove", "--purge", "-y", "-o", "DPkg::Lock::Timeout=600", "aquarium"}, noninteractive,
-            true);
-    };
     // However the test leaves (a failed assertion included), the machine is left without the package.
     const AtScopeEnd purgeAtTheEnd([&] {
         if (const std::string status = packageStatus(); !status.empty() && status != "not-installed") {
             purge();
         }
+        if (packageStatus() != "installed") {
+            lock.NoteTestCopy(false);
+        }
     });
+    lock.NoteTestCopy(true);
     const aq_test::ChildResult install = aq_test::RunChild(
         {apt, "install", "-y", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600", deb_.string()},
         noninteractive, true);
