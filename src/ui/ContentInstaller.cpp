@@ -213,9 +213,22 @@ ExtractResult ContentInstaller::ExtractArchive(const std::string& archive, const
         return result;
     }
     result.opened = true;
+    unz_global_info64 directory{};
+    if (unzGetGlobalInfo64(zip, &directory) == UNZ_OK && directory.number_entry > kMaxArchiveEntries &&
+        directory.number_entry != 0xFFFF) {
+        result.tooMany = true;
+        unzClose(zip);
+        return result;
+    }
     unsigned long long unpacked = 0; // what the entries written so far declared, which bounds their data
+    // Counted as they come too: the count in the archive's directory may say "unknown" (0xFFFF).
+    int entries = 0;
     do {
         if (!goOn()) {
+            break;
+        }
+        if (++entries > kMaxArchiveEntries) {
+            result.tooMany = true;
             break;
         }
         unz_file_info info;

@@ -3,7 +3,8 @@
 // ".." component, is longer than 255 bytes, or would land outside the destination through a link that is
 // already on disk. Entries are streamed in chunks, so a size an entry merely claims costs no memory, and what
 // an archive may write is bounded: no loader reads a file over kMaxDataFileBytes, so a larger entry is of no
-// use, and a small archive of highly compressed entries must not fill the disk.
+// use, a small archive of highly compressed entries must not fill the disk, and one of countless empty
+// entries must not fill its folder.
 #pragma once
 
 #include "datafile/FileBytes.h"
@@ -16,6 +17,9 @@
 inline constexpr unsigned long long kMaxEntryBytes = kMaxDataFileBytes;
 // The most one archive may unpack in all, sixteen times the largest shipped scene.
 inline constexpr unsigned long long kMaxArchiveBytes = 256ull << 20;
+// The most entries (files and folders) one archive may hold: a fish kind or scene has a few dozen files, and
+// the largest folder the installation is measured with (bench/ui/ArchiveBench.cpp) 12,000.
+inline constexpr int kMaxArchiveEntries = 16384;
 
 // The part of `path` between its last "\" or "/" before its last "." and that "."; the whole path when it
 // has no "."; the text after the separator when the part before the "." is empty.
@@ -31,6 +35,7 @@ struct ExtractResult {
     int tooLarge = 0;         // of the skipped, the entries over kMaxEntryBytes
     bool overTotal = false;   // stopped before the entry that would have taken the archive over
                               // kMaxArchiveBytes
+    bool tooMany = false;     // stopped at the entry past kMaxArchiveEntries
     bool interrupted = false; // stopped because the caller's check said so
 };
 

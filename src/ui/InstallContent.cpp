@@ -58,9 +58,9 @@ HBITMAP LoadPicture(const char* format, const std::string& name)
 // Unpacks the archive's folder `archiveName` to `target` (data/fish/NAME or data/akw/NAME, not there yet).
 // The archive goes into a hidden folder beside the content first, and its folder is moved into place in one
 // step once every entry is written, so an installation that is stopped (a quit signal, the archive's size
-// limit) or killed never leaves a half-unpacked folder under the name. Whatever else the archive holds goes
-// with the hidden folder: it must not land in another kind's or scene's folder. False, after an error box
-// unless a quit signal stopped it, when no folder is in place.
+// or entry limit) or killed never leaves a half-unpacked folder under the name. Whatever else the archive
+// holds goes with the hidden folder: it must not land in another kind's or scene's folder. False, after an
+// error box unless a quit signal stopped it, when no folder is in place.
 bool Unpack(const std::string& archive, const std::string& archiveName, const std::string& target, HWND owner,
             bool fish)
 {
@@ -78,7 +78,7 @@ bool Unpack(const std::string& archive, const std::string& archiveName, const st
         });
     }
     MakeProgramFolderCurrent();
-    const bool moved = !extracted.interrupted && !extracted.overTotal &&
+    const bool moved = !extracted.interrupted && !extracted.overTotal && !extracted.tooMany &&
                        MoveFileEx((staging + "/" + archiveName).c_str(), target.c_str(), 0) != FALSE;
     RemoveFolderTree(staging.c_str());
     if (extracted.interrupted) {
@@ -96,6 +96,9 @@ bool Unpack(const std::string& archive, const std::string& archiveName, const st
     } else if (extracted.overTotal) {
         text = FormatText(Translate("Nothing was installed: %s would unpack more than %s MB."),
                           {archive, std::to_string(kMaxArchiveBytes >> 20)});
+    } else if (extracted.tooMany) {
+        text = FormatText(Translate("Nothing was installed: %s holds more than %s files and folders."),
+                          {archive, std::to_string(kMaxArchiveEntries)});
     } else {
         text = FormatText(Translate("%s was not added: the archive %s holds no folder %s."),
                           {target.substr(target.rfind('/') + 1), archive, archiveName});

@@ -557,6 +557,18 @@ TEST_F(ArchiveInstallTest, WhatAnArchiveMayWriteIsBounded)
     for (const auto& entry : fs::directory_iterator(program / "data" / "fish")) {
         EXPECT_EQ(entry.path().filename(), "Big") << "nothing of Many.fish is left";
     }
+
+    // So is an archive of more entries than an archive may hold, however small they are.
+    std::vector<Entry> crowd{{"Crowd/", "", true}, {"Crowd/fish.ob3", "bones"}};
+    while (static_cast<int>(crowd.size()) <= kMaxArchiveEntries) {
+        crowd.push_back({"Crowd/" + std::to_string(crowd.size()), ""});
+    }
+    EXPECT_FALSE(InstallArchive(ContentKind::Fish, Archive("Crowd.fish", crowd).string(), config));
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 2);
+    EXPECT_NE(FakeMessageBoxes().shown.back().text.find("holds more than 16384 files"), std::string::npos)
+        << FakeMessageBoxes().shown.back().text;
+    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Crowd"));
+    EXPECT_TRUE(config.fishKindList.empty());
 }
 
 TEST_F(ArchiveInstallTest, ArchiveThatIsNoRegularFileIsNeverWaitedOn)
