@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ constexpr unsigned long kEscape = 0xff1b;
 constexpr unsigned long kRight = 0xff53;
 constexpr unsigned long kSpace = 0x20;
 constexpr UINT_PTR kStepTimer = 77;
-constexpr int kMaxTicks = 100; // 15 s at most, then the dialog ends with -2
+constexpr int kMaxTicks = 100; // 15 s at most unless a script says, then the dialog ends with -2
 
 // A step runs once per tick until it answers true; then the next one runs.
 using Step = std::function<bool(HWND)>;
@@ -44,6 +45,7 @@ struct Script {
     std::vector<Step> steps;
     std::size_t next = 0;
     int ticks = 0;
+    int maxTicks = kMaxTicks;
     std::function<void(HWND)> init;
     std::vector<WPARAM> commands;
     std::vector<WPARAM> hscrolls;
@@ -71,7 +73,7 @@ INT_PTR ScriptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != kStepTimer) {
             return FALSE;
         }
-        if (++s.ticks > kMaxTicks) {
+        if (++s.ticks > s.maxTicks) {
             ADD_FAILURE() << "the script did not finish (step " << s.next << ")";
             EndDialog(dialog, -2);
         } else if (s.next < s.steps.size() && s.steps[s.next](dialog)) {
@@ -156,22 +158,55 @@ int Brightness(std::uint32_t p)
     return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
 }
 
-// Pixels of the rectangle (logical pixels times scale) much darker than its brightest pixel: text.
-int DarkPixels(const Shot& shot, RECT r, int scale)
+// Pixels of the rectangle (device pixels, within the shot) much darker than its brightest pixel: text.
+int DarkPixels(const Shot& shot, RECT r)
 {
+    r = RECT{std::max(0, r.left), std::max(0, r.top), std::min(shot.width, r.right),
+             std::min(shot.height, r.bottom)};
     int brightest = 0;
-    for (int y = r.top * scale; y < r.bottom * scale; ++y) {
-        for (int x = r.left * scale; x < r.right * scale; ++x) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
             brightest = std::max(brightest, Brightness(shot.At(x, y)));
         }
     }
     int dark = 0;
-    for (int y = r.top * scale; y < r.bottom * scale; ++y) {
-        for (int x = r.left * scale; x < r.right * scale; ++x) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
             dark += Brightness(shot.At(x, y)) < brightest - 100 ? 1 : 0;
         }
     }
     return dark;
+}
+
+int TestScale()
+{
+    const char* scaleText = std::getenv("GDK_SCALE");
+    return scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+}
+
+// Scrolls control `id` into view, and on the next tick finds its text drawn there.
+std::vector<std::function<bool(HWND)>> TextShows(int id, const std::string& shotName)
+{
+    auto place = std::make_shared<RECT>();
+    return {
+        [id, place](HWND dialog) {
+            RECT screen{};
+            EXPECT_TRUE(ShowDialogControl(dialog, id, place.get(), &screen)) << id;
+            return true;
+        },
+        [id, place, shotName](HWND dialog) {
+            const Shot shot = Capture(dialog, shotName);
+            if (!shot.pixels.empty()) {
+                EXPECT_GE(place->left, 0) << id;
+                EXPECT_GE(place->top, 0) << id;
+                EXPECT_LE(place->right, shot.width) << id;
+                EXPECT_LE(place->bottom, shot.height) << id;
+                const int scale = TestScale();
+                EXPECT_GT(DarkPixels(shot, *place), 15 * scale * scale) << "the text of " << id;
+            }
+            return true;
+        },
+    };
 }
 
 class GtkDialogTest : public ::testing::Test {
@@ -190,8 +225,7 @@ protected:
 
 TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
 {
-    const char* scaleText = std::getenv("GDK_SCALE");
-    const int scale = scaleText != nullptr ? std::atoi(scaleText) : 1;
+    const int scale = TestScale();
     script.init = [](HWND dialog) {
         LVCOLUMN column;
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -208,34 +242,44 @@ TEST_F(GtkDialogTest, PlaylistDialogOpensReadableAndAnswersTheKeyboard)
     script.steps = {
         OnceShown([&](HWND dialog) {
             const Shot shot = Capture(dialog, "playlist_dialog_" + std::to_string(scale) + "x.png");
-            // At least the template's size, grown where the English texts need more.
+            // The content at least the template's size, grown where the English texts need more; the window
+            // as large, unless the screen leaves less room (1024 x 768 at twice the scale): then it scrolls.
             SIZE window{};
             SIZE content{};
+            int screenWidth = 0;
+            int screenHeight = 0;
             EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+            EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
             EXPECT_EQ(shot.width, window.cx * scale);
             EXPECT_EQ(shot.height, window.cy * scale);
-            EXPECT_GE(window.cx, 483);
-            EXPECT_GE(window.cy, 379);
-            if (!shot.pixels.empty()) {
-                RECT add{};
-                RECT random{};
-                EXPECT_TRUE(DialogControlPlace(dialog, 1087, &add));
-                EXPECT_TRUE(DialogControlPlace(dialog, 1088, &random));
-                EXPECT_GT(DarkPixels(shot, add, scale), 15 * scale * scale) << "the text of Add";
-                EXPECT_GT(DarkPixels(shot, random, scale), 15 * scale * scale) << "the text of Random";
-            }
+            EXPECT_GE(content.cx, 483);
+            EXPECT_GE(content.cy, 379);
+            EXPECT_TRUE(window.cx == content.cx || content.cx * scale > screenWidth - 32 * scale)
+                << window.cx << " wide for " << content.cx;
+            EXPECT_TRUE(window.cy == content.cy || content.cy * scale > screenHeight - 64 * scale)
+                << window.cy << " high for " << content.cy;
             return true;
         }),
-        FocusThenPress(1087, kReturn),
-        WaitFor([&] { return Received(script, MAKEWPARAM(1087, BN_CLICKED)); }),
-        FocusThenPress(1088, kSpace),
-        WaitFor([&] { return Received(script, MAKEWPARAM(1088, BN_CLICKED)); }),
-        [](HWND dialog) {
-            EXPECT_EQ(IsDlgButtonChecked(dialog, 1088), BST_CHECKED) << "Space toggled the check box";
-            SynthesizeKeyPress(kEscape);
-            return true;
-        },
     };
+    for (int id : {1087, 1088}) {
+        for (Step& step :
+             TextShows(id, "playlist_" + std::to_string(id) + "_" + std::to_string(scale) + "x.png")) {
+            script.steps.push_back(std::move(step));
+        }
+    }
+    script.steps.insert(script.steps.end(),
+                        {
+                            FocusThenPress(1087, kReturn),
+                            WaitFor([&] { return Received(script, MAKEWPARAM(1087, BN_CLICKED)); }),
+                            FocusThenPress(1088, kSpace),
+                            WaitFor([&] { return Received(script, MAKEWPARAM(1088, BN_CLICKED)); }),
+                            [](HWND dialog) {
+                                EXPECT_EQ(IsDlgButtonChecked(dialog, 1088), BST_CHECKED)
+                                    << "Space toggled the check box";
+                                SynthesizeKeyPress(kEscape);
+                                return true;
+                            },
+                        });
     EXPECT_EQ(Run(117), IDCANCEL);
     EXPECT_FALSE(Received(script, MAKEWPARAM(IDOK, BN_CLICKED)));
 
@@ -390,10 +434,10 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
                 const RECT client = DialogUnitsToPixels(0, 0, 270, 281);
                 EXPECT_EQ(shot.width, client.right) << "the long hint wraps within its template width";
                 EXPECT_EQ(shot.height, client.bottom);
-                before = DarkPixels(shot, name, 1);
+                before = DarkPixels(shot, name);
                 EXPECT_GT(before, 20) << "the adapter's name shows over the tab's page";
                 const RECT modes = DialogUnitsToPixels(21, 161, 160, 12);
-                EXPECT_GT(DarkPixels(shot, modes, 1), 20) << "the chosen mode shows in its list";
+                EXPECT_GT(DarkPixels(shot, modes), 20) << "the chosen mode shows in its list";
             }
             return true;
         }),
@@ -409,7 +453,7 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
         [&](HWND dialog) {
             const Shot shot = Capture(dialog, "display_dialog_2.png");
             if (!shot.pixels.empty()) {
-                EXPECT_GT(DarkPixels(shot, name, 1), before) << "the second tab's longer name shows";
+                EXPECT_GT(DarkPixels(shot, name), before) << "the second tab's longer name shows";
             }
             SynthesizeKeyPress(kEscape);
             return true;
@@ -432,8 +476,7 @@ TEST_F(GtkDialogTest, DisplayTabsSwitchFromTheKeyboardUnderControlsThatStayVisib
 
 TEST_F(GtkDialogTest, PlacedDialogKeepsItsCentreAtEveryScale)
 {
-    const char* scaleText = std::getenv("GDK_SCALE");
-    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+    const int scale = TestScale();
     RECT placed{};
     script.init = [&](HWND dialog) {
         // As the settings dialog places itself: a little left of and above the screen's middle.
@@ -527,8 +570,8 @@ TEST_F(GtkDialogTest, FrameTextShowsAndMessageBoxesKeepTheTimersRunning)
             if (!shot.pixels.empty()) {
                 const RECT frame = DialogUnitsToPixels(7, 177, 240, 165);
                 const int middle = (frame.top + frame.bottom) / 2;
-                EXPECT_GT(
-                    DarkPixels(shot, RECT{frame.left + 4, middle - 12, frame.right - 4, middle + 12}, 1), 20)
+                EXPECT_GT(DarkPixels(shot, RECT{frame.left + 4, middle - 12, frame.right - 4, middle + 12}),
+                          20)
                     << "the frame's text";
             }
             return true;
@@ -570,8 +613,7 @@ bool TemplateOverlaps(WORD id, int a, int b)
 // texts on top of each other. The display-settings verdict is given its longest text after the dialog opened.
 TEST_F(GtkDialogTest, EveryTextIsWholeInEnglishAndInChinese)
 {
-    const char* scaleText = std::getenv("GDK_SCALE");
-    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+    const int scale = TestScale();
     if (std::setlocale(LC_MESSAGES, "zh_CN.UTF-8") == nullptr) {
         AQ_SKIP_WITHOUT("needs the locale zh_CN.UTF-8 (scripts/setup.sh makes it)");
     }
@@ -628,8 +670,7 @@ TEST_F(GtkDialogTest, SettingsDialogFitsTheScreen)
         int screenWidth = 0;
         int screenHeight = 0;
         EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
-        const char* scaleText = std::getenv("GDK_SCALE");
-        const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
+        const int scale = TestScale();
         SIZE window{};
         SIZE content{};
         EXPECT_TRUE(DialogSizes(dialog, &window, &content));
@@ -651,6 +692,69 @@ TEST_F(GtkDialogTest, SettingsDialogFitsTheScreen)
         return true;
     })};
     EXPECT_EQ(Run(107), IDCANCEL);
+}
+
+// Every button of the settings dialog can be clicked with the pointer at the scale the test runs at: scrolled
+// into view where the dialog scrolls, it lies whole within the dialog's window and the screen, and a click
+// in its middle reaches the procedure. OK goes last and ends the dialog; Cancel is kept from ending it.
+TEST_F(GtkDialogTest, EverySettingsButtonIsReachableWithThePointer)
+{
+    std::vector<int> buttons;
+    for (const DialogItem& item : FindDialogTemplate(107)->items) {
+        switch (item.kind) {
+        case DialogItemKind::PushButton:
+        case DialogItemKind::CheckBox:
+        case DialogItemKind::RadioButton:
+        case DialogItemKind::BitmapButton:
+        case DialogItemKind::OwnerDrawButton:
+            buttons.push_back(item.id);
+            break;
+        default:
+            break;
+        }
+    }
+    buttons.push_back(IDOK);
+    script.extra = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+            script.commands.push_back(wParam);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    script.maxTicks = 3 + 4 * static_cast<int>(buttons.size());
+    script.steps = {OnceShown([](HWND) { return true; })};
+    for (int id : buttons) {
+        script.steps.push_back([id](HWND dialog) {
+            RECT inWindow{};
+            RECT onScreen{};
+            EXPECT_TRUE(ShowDialogControl(dialog, id, &inWindow, &onScreen)) << id;
+            return true;
+        });
+        script.steps.push_back([id](HWND dialog) {
+            const int scale = TestScale();
+            RECT inWindow{};
+            RECT onScreen{};
+            SIZE window{};
+            SIZE content{};
+            int screenWidth = 0;
+            int screenHeight = 0;
+            EXPECT_TRUE(ShowDialogControl(dialog, id, &inWindow, &onScreen)) << id;
+            EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+            EXPECT_TRUE(TestScreenSize(&screenWidth, &screenHeight));
+            EXPECT_TRUE(inWindow.left >= 0 && inWindow.top >= 0 && inWindow.right <= window.cx * scale &&
+                        inWindow.bottom <= window.cy * scale)
+                << id << " is not whole in the dialog's window";
+            EXPECT_TRUE(onScreen.left >= 0 && onScreen.top >= 0 && onScreen.right <= screenWidth &&
+                        onScreen.bottom <= screenHeight)
+                << id << " is not whole on the screen";
+            SynthesizePointerMove((onScreen.left + onScreen.right) / 2, (onScreen.top + onScreen.bottom) / 2);
+            SynthesizeButton(1, true);
+            SynthesizeButton(1, false);
+            return true;
+        });
+        script.steps.push_back(WaitFor([&, id] { return Received(script, MAKEWPARAM(id, BN_CLICKED)); }));
+    }
+    EXPECT_EQ(Run(107), IDOK);
 }
 
 TEST_F(GtkDialogTest, DialogWorkKeepsTheDialogDrawnAndHoldsItsInput)

@@ -349,6 +349,27 @@ bool DialogControlPlace(HWND dialog, int id, RECT* place)
     return true;
 }
 
+bool ShowDialogControl(HWND dialog, int id, RECT* inWindow, RECT* onScreen)
+{
+    GtkDialogView* view = ViewOf(dialog);
+    GdkRectangle r{};
+    if (view == nullptr || !view->ScrollIntoView(id, &r)) {
+        return false;
+    }
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view->Window()));
+    if (window == nullptr || !gdk_window_is_viewable(window)) {
+        return false;
+    }
+    const int scale = gdk_window_get_scale_factor(window);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    *inWindow = RECT{r.x * scale, r.y * scale, (r.x + r.width) * scale, (r.y + r.height) * scale};
+    *onScreen =
+        RECT{(x + r.x) * scale, (y + r.y) * scale, (x + r.x + r.width) * scale, (y + r.y + r.height) * scale};
+    return true;
+}
+
 bool DialogSizes(HWND dialog, SIZE* window, SIZE* content)
 {
     GtkDialogView* view = ViewOf(dialog);

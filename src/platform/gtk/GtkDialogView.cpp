@@ -401,9 +401,11 @@ int WrappedTextHeight(GtkWidget* widget, const std::string& text, int width)
     return height;
 }
 
-// Keeps the scrolled dialog within the work area of the monitor at `point` (logical pixels), less room for
-// the window manager's frame.
-void FitWorkArea(GtkWidget* scroller, GdkPoint point)
+// Keeps the dialog of `width` x `height` logical pixels within the work area of the monitor at `point`, less
+// room for the window manager's frame; it scrolls along an axis only where it is larger. Its scroll bars take
+// room of their own beside the controls (overlaid ones would cover the bottom row's buttons and the right
+// column under the pointer that means to click them), so a dialog that fits has none.
+void FitWorkArea(GtkWidget* scroller, GdkPoint point, int width, int height)
 {
     constexpr int kFrameWidth = 32;
     constexpr int kFrameHeight = 64;
@@ -414,10 +416,13 @@ void FitWorkArea(GtkWidget* scroller, GdkPoint point)
     }
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scroller),
-                                              std::max(1, area.width - kFrameWidth));
-    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller),
-                                               std::max(1, area.height - kFrameHeight));
+    const int maxWidth = std::max(1, area.width - kFrameWidth);
+    const int maxHeight = std::max(1, area.height - kFrameHeight);
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller);
+    gtk_scrolled_window_set_max_content_width(scrolled, maxWidth);
+    gtk_scrolled_window_set_max_content_height(scrolled, maxHeight);
+    gtk_scrolled_window_set_policy(scrolled, width > maxWidth ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
+                                   height > maxHeight ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER);
 }
 
 bool ShowsText(DialogItemKind kind)
@@ -475,10 +480,10 @@ void GtkDialogView::Build()
     // The dialog is as large as its laid-out controls, up to its monitor's work area; beyond that it scrolls,
     // so that every control stays reachable (a large scale on a small screen).
     scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_AUTOMATIC,
-                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_NEVER);
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller_), TRUE);
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller_), TRUE);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller_), FALSE);
     gtk_container_add(GTK_CONTAINER(window_), scroller_);
     gtk_container_add(GTK_CONTAINER(scroller_), fixed_);
     gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scroller_))), GTK_SHADOW_NONE);
@@ -724,8 +729,10 @@ void GtkDialogView::Layout()
         gtk_widget_set_size_request(fixed_, columns.extent, rows.extent);
     }
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
-    FitWorkArea(scroller_, {(initialOuter_.left + initialOuter_.right) / 2 / scale,
-                            (initialOuter_.top + initialOuter_.bottom) / 2 / scale});
+    FitWorkArea(scroller_,
+                {(initialOuter_.left + initialOuter_.right) / 2 / scale,
+                 (initialOuter_.top + initialOuter_.bottom) / 2 / scale},
+                columns.extent, rows.extent);
 }
 
 bool GtkDialogView::PlaceOf(int id, GdkRectangle* place) const
@@ -737,6 +744,36 @@ bool GtkDialogView::PlaceOf(int id, GdkRectangle* place) const
         }
     }
     return false;
+}
+
+bool GtkDialogView::ScrollIntoView(int id, GdkRectangle* inWindow)
+{
+    GdkRectangle place{};
+    if (!PlaceOf(id, &place)) {
+        return false;
+    }
+    auto reveal = [](GtkAdjustment* adjustment, int pos, int size) {
+        double value = gtk_adjustment_get_value(adjustment);
+        const double page = gtk_adjustment_get_page_size(adjustment);
+        if (pos + size > value + page) {
+            value = pos + size - page;
+        }
+        value = std::min(value, static_cast<double>(pos));
+        gtk_adjustment_set_value(adjustment, value);
+    };
+    GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(scroller_);
+    reveal(gtk_scrolled_window_get_hadjustment(scroller), place.x, place.width);
+    reveal(gtk_scrolled_window_get_vadjustment(scroller), place.y, place.height);
+    int x = 0;
+    int y = 0;
+    for (const auto& b : bindings_) {
+        if (dialog_.Controls()[b->index].id == id &&
+            !gtk_widget_translate_coordinates(b->widget, window_, 0, 0, &x, &y)) {
+            return false;
+        }
+    }
+    *inWindow = GdkRectangle{x, y, place.width, place.height};
+    return true;
 }
 
 std::vector<GtkDialogView::TextFit> GtkDialogView::MeasureTextFits()
@@ -927,11 +964,25 @@ void GtkDialogView::FrameChanged()
     // monitor.
     // The window's own size is its laid-out one, which texts and the work area may have changed.
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+    // (its scroll bars included where it scrolls).
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller_);
     int width = 0;
     int height = 0;
     gtk_widget_get_size_request(fixed_, &width, &height);
-    width = std::min(width, gtk_scrolled_window_get_max_content_width(GTK_SCROLLED_WINDOW(scroller_)));
-    height = std::min(height, gtk_scrolled_window_get_max_content_height(GTK_SCROLLED_WINDOW(scroller_)));
+    const bool scrollsAcross = width > gtk_scrolled_window_get_max_content_width(scrolled);
+    const bool scrollsDown = height > gtk_scrolled_window_get_max_content_height(scrolled);
+    width = std::min(width, gtk_scrolled_window_get_max_content_width(scrolled));
+    height = std::min(height, gtk_scrolled_window_get_max_content_height(scrolled));
+    int minimum = 0;
+    int bar = 0;
+    if (scrollsDown) {
+        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(scrolled), &minimum, &bar);
+        width += bar;
+    }
+    if (scrollsAcross) {
+        gtk_widget_get_preferred_height(gtk_scrolled_window_get_hscrollbar(scrolled), &minimum, &bar);
+        height += bar;
+    }
     int x = (outer.left + outer.right) / 2 / scale - width / 2;
     int y = (outer.top + outer.bottom) / 2 / scale - height / 2;
     GdkDisplay* display = gtk_widget_get_display(window_);

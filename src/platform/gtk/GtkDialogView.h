@@ -59,6 +59,9 @@ public:
     std::vector<TextFit> MeasureTextFits();
     // Where the layout put the control `id`; false when there is none.
     bool PlaceOf(int id, GdkRectangle* place) const;
+    // Scrolls the dialog (where it scrolls) as little as shows the control `id` whole, as far as it fits,
+    // and gives its rectangle within the window's visible area; false when there is no such control.
+    bool ScrollIntoView(int id, GdkRectangle* inWindow);
 
     Dialog& Owner() { return dialog_; }
     bool Updating() const { return updating_ > 0; }

@@ -42,6 +42,10 @@ std::vector<DialogTextFit> MeasureDialogTextFits(HWND dialog);
 // Where the layout put control `id` (logical pixels within the dialog's content); false when there is no
 // such control.
 bool DialogControlPlace(HWND dialog, int id, RECT* place);
+// Scrolls the dialog as the user would with its scroll bars (where it scrolls) until the control `id` shows
+// whole, as far as it fits, and gives the control's rectangle in device pixels within the dialog's window
+// and on the screen; false when there is no such control or the dialog is not on the screen.
+bool ShowDialogControl(HWND dialog, int id, RECT* inWindow, RECT* onScreen);
 // The dialog's window size in logical pixels, and the size of its content (larger when it scrolls).
 bool DialogSizes(HWND dialog, SIZE* window, SIZE* content);
 
