@@ -8,11 +8,13 @@ set(AQ_PACKAGE_MAINTAINER "Aquarium developers <aquarium@example.org>"
 set(CPACK_PACKAGE_CONTACT "${AQ_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${AQ_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3-D aquarium screensaver with animated fish")
+# Written in lines of the length dpkg and apt show (cpack puts each line of it into the control file as one).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Painted scene layers with skeletally animated fish swimming between them, water and caustics, \
-bubbles, slowly cycling light, an ambient sound and a music playlist. The fish can be fed and stroked; \
-new fish kinds and scenes install from archives. It runs full screen on every monitor, as an XScreenSaver \
-hack and in the MATE and Xfce savers, and has a settings dialog with a live preview.")
+    "Painted scene layers with skeletally animated fish swimming between them,
+water and caustics, bubbles, slowly cycling light, an ambient sound and a music
+playlist. The fish can be fed and stroked; new fish kinds and scenes install
+from archives. It runs full screen on every monitor, as an XScreenSaver hack
+and in the MATE and Xfce savers, and has a settings dialog with a live preview.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

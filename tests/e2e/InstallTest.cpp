@@ -157,7 +157,7 @@ TEST_F(InstallTest, FilesArePutInTheirPlaces)
     const fs::path& p = prefix_.Path();
     EXPECT_EQ(fs::status(p / "bin/aquarium").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     for (const char* file : {"share/aquarium/def.cfg", "share/aquarium/config.cfg", "share/aquarium/data/ss",
-                             "share/aquarium/examples/Lagoon.scene", "share/man/man6/aquarium.6",
+                             "share/aquarium/examples/Lagoon.scene", "share/man/man6/aquarium.6.gz",
                              "share/locale/zh_CN/LC_MESSAGES/aquarium.mo"}) {
         EXPECT_TRUE(fs::exists(p / file)) << file;
     }

@@ -1,8 +1,9 @@
 // The Debian package that `cpack -G DEB` makes of the build: its control fields with the dependencies found
 // from the binaries, its files under /usr (program, content, desktop entries that desktop-file-validate
-// passes, the icon at every size, the man page, the generator's content as made), the unpacked program
-// running from its own folder, and (on a CI machine, as root) an install with apt, runs of the installed
-// program headless and in its test window, and a purge that leaves none of its files or folders behind.
+// passes, the icon at every size, the compressed man page, the generator's content as made), the unpacked
+// program running from its own folder, and (on a CI machine, as root) an install with apt, runs of the
+// installed program headless and in its test window, and a purge that leaves none of its files or folders
+// behind.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -175,7 +176,13 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     const std::string maintainer = Field("Maintainer");
     EXPECT_TRUE(maintainer.find('<') != std::string::npos && maintainer.find('@') != std::string::npos)
         << maintainer;
-    EXPECT_NE(Field("Description").find("screensaver"), std::string::npos);
+    // A summary and a text that dpkg and apt show as written: lines of at most 80 characters.
+    const std::string description = Field("Description");
+    EXPECT_NE(description.find("screensaver"), std::string::npos);
+    std::stringstream descriptionLines(description);
+    for (std::string line; std::getline(descriptionLines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
     // Found from the binaries, and the run-time parts no binary links.
     const std::string depends = Field("Depends");
     for (const char* package :
@@ -196,7 +203,7 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
         "/usr/share/xscreensaver/config/aquarium.xml",
         "/usr/share/applications/screensavers/aquarium.desktop",
         "/usr/share/applications/aquarium-settings.desktop",
-        "/usr/share/man/man6/aquarium.6",
+        "/usr/share/man/man6/aquarium.6.gz",
         "/usr/share/locale/zh_CN/LC_MESSAGES/aquarium.mo",
     };
     for (const int size : kIconSizes) {
@@ -222,6 +229,11 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     const std::map<std::string, std::string> generated = FilesBelow(AQ_CONTENT_DIR);
     ASSERT_GT(generated.size(), 100u);
     EXPECT_TRUE(shipped == generated) << DifferingNames(shipped, generated);
+    const aq_test::ChildResult page =
+        aq_test::RunChild({Which("gzip"), "-dc", (usr / "share/man/man6/aquarium.6.gz").string()}, {});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_TRUE(page.output == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install/aquarium.6"))
+        << "the manual page is not the source's";
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
         EXPECT_EQ(PngSize(usr / ("share/icons/hicolor/" + n + "x" + n + "/apps/aquarium.png")),
