@@ -1,9 +1,43 @@
 // The Direct3D 9 backend on the system's Direct3D: the adapter answers the device selection reads, devices
-// made through the Direct3D object, and the layer's own calls (back-buffer copies, the presented-frame
-// count) over the system's device.
+// made through the Direct3D object, textures from files through our D3DX, and the layer's own calls
+// (back-buffer copies, the presented-frame count) over the system's device.
 #include "gfx/GfxTestSupport.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace {
+
+namespace fs = std::filesystem;
+
+// A 24-bit BMP of width x 1 texels (0xRRGGBB each), rows bottom-up as the format stores them.
+std::string MakeBmp(const std::vector<DWORD>& texels)
+{
+    const auto width = static_cast<std::uint32_t>(texels.size());
+    const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + rowBytes;
+    std::string bmp(size, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, 1, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        put(54 + 3 * x, texels[x], 3); // blue, green, red
+    }
+    return bmp;
+}
 
 class SystemDirect3DTest : public ::testing::Test {
 protected:
@@ -136,6 +170,42 @@ TEST_F(SystemDeviceTest, BackBufferCopiesIntoATexturePixelForPixel)
     EXPECT_EQ(D3DERR_INVALIDCALL, CopyBackBufferToTexture(device_, wrongSize));
     wrongSize->Release();
     copy->Release();
+}
+
+TEST_F(SystemDeviceTest, TextureFromFileGoesThroughOurDecoderToTheSystemTexture)
+{
+    REQUIRE_DEVICE();
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("aq_d3d9_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(folder);
+    // Three texels: the texture is rounded up to 4 x 1, with a full chain of levels.
+    std::ofstream(folder / "Tex.bmp", std::ios::binary) << MakeBmp({0xFF0000, 0x00FF00, 0x0000FF});
+    const std::string path = folder.string() + "\\tex.BMP";
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileA(device_, path.c_str(), &texture));
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(D3D_OK, texture->GetLevelDesc(0, &desc));
+    EXPECT_EQ(4u, desc.Width);
+    EXPECT_EQ(1u, desc.Height);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, desc.Format);
+    EXPECT_EQ(3u, texture->GetLevelCount());
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    const auto* texels = static_cast<const DWORD*>(locked.pBits);
+    EXPECT_TRUE(SameColour(texels[0] | 0xFF000000, 0xFFFF0000, 40));
+    EXPECT_TRUE(SameColour(texels[3] | 0xFF000000, 0xFF0000FF, 40));
+    texture->UnlockRect(0);
+    texture->Release();
+
+    const std::string missing = (folder / "none.bmp").string();
+    EXPECT_EQ(static_cast<HRESULT>(0x80070002u),
+              D3DXCreateTextureFromFileA(device_, missing.c_str(), &texture));
+    std::ofstream(folder / "bad.bmp", std::ios::binary) << "BM not an image";
+    const std::string bad = (folder / "bad.bmp").string();
+    EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXCreateTextureFromFileA(device_, bad.c_str(), &texture));
+    EXPECT_EQ(nullptr, texture);
+    fs::remove_all(folder);
 }
 
 TEST_F(SystemDeviceTest, PresentCountsOnlyFramesShown)
