@@ -2,7 +2,8 @@
 # whose platform parts exist on Windows, and their tests, which run under Wine (the toolchain's emulator).
 # The content is made by a native build of the generator; scripts/windows.sh copies it into the program
 # folder.
-foreach(dir src/platform src/log src/common src/res src/datafile src/config tools/datafile tools/contentgen)
+foreach(dir src/platform src/log src/common src/res src/datafile src/config src/scene src/fish tools/datafile tools/contentgen
+    tools/preview)
   add_subdirectory(${dir})
 endforeach()
 
@@ -12,7 +13,7 @@ if(AQ_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  foreach(dir tests/log tests/datafile tests/config tests/platform tests/d3d9)
+  foreach(dir tests/log tests/datafile tests/config tests/platform tests/d3d9 tests/scene tests/fish)
     add_subdirectory(${dir})
   endforeach()
 endif()

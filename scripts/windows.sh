@@ -56,6 +56,8 @@ build() {
 }
 
 run_tests() {
+  # A test lacking its X server or graphics device fails instead of skipping, as in scripts/test.sh.
+  export CI=true
   if [ ! -f "$cross/build.ninja" ]; then
     echo "windows: no cross build in $cross; run 'bash scripts/windows.sh' first" >&2
     exit 1

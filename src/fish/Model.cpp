@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/Globals.h"
+#include "platform/CpuDispatch.h"
 #include "platform/D3D9.h"
 #include "scene/Material.h"
 
@@ -226,9 +227,8 @@ typedef float Float8 __attribute__((vector_size(32), aligned(4)));
 // ((m_i0 bx + m_i1 by) + m_i2 bz) + t_i and lane 4 + i ((m_i0 nx + m_i1 ny) + m_i2 nz) + 0: the operations of
 // the row-by-row form in its order (adding the zero changes no sum that starts from zero), so the results
 // are bit for bit those of skinning one component at a time. Machines with AVX take the eight lanes at
-// once, others in two halves.
-__attribute__((target_clones("avx", "default"))) void
-CElementInstance::Skin(const std::vector<CBoneState>& bones)
+// once, others (and every machine on Windows) in two halves.
+AQ_AVX_CLONES void CElementInstance::Skin(const std::vector<CBoneState>& bones)
 {
     boneTransforms_.resize(32 * bones.size());
     auto* columns = reinterpret_cast<Float8*>(boneTransforms_.data());

@@ -396,7 +396,7 @@ TEST_F(DataTextFileFixture, OnlyRegularFilesWithinTheLimitOpen)
     Store(kBinaryPreamble);
     std::filesystem::copy_file(path, huge);
     std::filesystem::resize_file(huge, kMaxDataFileBytes + 1); // sparse: nothing is written
-    std::vector<std::string> targets = aq_test::NonRegularFiles(folder.Path().string());
+    std::vector<std::string> targets = aq_test::NonRegularFiles(folder.File("pipe"));
     targets.push_back(folder.Path().string());
     targets.push_back(huge);
     for (const std::string& target : targets) {

@@ -2,8 +2,6 @@
 // material animation file.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "platform/D3D9Types.h"
 #include "scene/ContentProblems.h"
 #include "scene/MaterialLibrary.h"
+#include "support/SystemFiles.h"
 
 namespace {
 
@@ -156,7 +155,7 @@ TEST_P(MaterialFileTest, MissingFilesAndInflatedCountsAddOnlyWholeMaterials)
 // not read (a FIFO or /dev/zero would hang or exhaust the loader).
 TEST_P(MaterialFileTest, PathsLeadingOutOfTheFolderAreRefused)
 {
-    ASSERT_EQ(::mkfifo((folder_.Str() + "/pipe").c_str(), 0600), 0);
+    aq_test::NonRegularFiles(folder_.Str() + "/pipe"); // "pipe" is a FIFO on Linux and missing on Windows
     const std::vector<std::pair<std::string, std::string>> refused = {{"/etc/passwd", "/dev/zero"},
                                                                       {"..\\..\\sky.png", "../outside.anim"},
                                                                       {"a/../../b.png", "C:\\x.anim"}};

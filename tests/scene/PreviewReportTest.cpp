@@ -1,6 +1,8 @@
 // The preview tool on scenes that do not load whole: every file that failed is named, and the tool fails.
 #include <gtest/gtest.h>
 
+#include "log/TraceLog.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +33,12 @@ protected:
         options_.width = 64;
         options_.height = 36;
     }
-    void TearDown() override { fs::current_path(previous_); }
+    // The preview turns the trace logs off for its run; the tests after this one in the same process log.
+    void TearDown() override
+    {
+        SetLogsEnabled(true);
+        fs::current_path(previous_);
+    }
 
     std::vector<std::string> Reports(std::string* error = nullptr)
     {

@@ -1,10 +1,10 @@
 // Scene fixture writers: see SceneFixtures.h.
 #include "SceneFixtures.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include "datafile/DataFilePath.h"
 #include "scene/LoaderMessages.h"
@@ -79,9 +79,11 @@ void Capture(const char* text, const char* caption)
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "aq_scene_XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-        path_ = pattern;
+    std::random_device random;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("aq_scene_" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) {
+        path_ = folder.string();
     }
     InstallBackslashResolver();
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/BlackPng.h"
+#include "support/SystemFiles.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -85,7 +85,7 @@ protected:
     }
     static std::string Log()
     {
-        std::ifstream in(g_screenSaverLog.Path());
+        std::ifstream in(g_screenSaverLog.Path(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static int Red(DWORD c) { return static_cast<int>((c >> 16) & 0xFF); }
@@ -211,8 +211,6 @@ TEST_F(ScenePixelTest, WhatCannotBeATextureLeavesAnEmptySlot)
 {
     const std::string folder = folder_.Str() + "/layer.png";
     std::filesystem::create_directory(folder);
-    const std::string fifo = folder_.Str() + "/pipe.png";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto write = [this](const std::string& name, const std::string& bytes) {
         const std::string path = folder_.Str() + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -226,8 +224,11 @@ TEST_F(ScenePixelTest, WhatCannotBeATextureLeavesAnEmptySlot)
     const std::string deep = write("deep.png", BlackPng(4096, 2048, 6, 4, 16));
     const std::string fits = write("fits.png", BlackPng(4096, 2048, 6, 4, 8));
     EXPECT_LT(std::filesystem::file_size(pngBomb), 40000u);
-    for (const std::string& path : {folder, folder_.Str(), std::string(""), std::string(".."), fifo,
-                                    std::string("/dev/zero"), tgaBomb, pngBomb, wide, deep}) {
+    std::vector<std::string> paths = {folder, folder_.Str(), "", "..", tgaBomb, pngBomb, wide, deep};
+    for (const std::string& special : aq_test::NonRegularFiles(folder_.Str() + "/pipe.png")) {
+        paths.push_back(special);
+    }
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const int id = textures_.Register(path);
         ASSERT_GE(id, 0);

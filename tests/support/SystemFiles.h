@@ -9,9 +9,9 @@
 
 namespace aq_test {
 
-// Paths that exist and name no regular file, some made inside `folder` (a FIFO on Linux): a reader that
-// waited on one of them would hang.
-std::vector<std::string> NonRegularFiles(const std::string& folder);
+// Paths that exist and name no regular file: a reader that waited on one of them would hang. On Linux a FIFO
+// is made at `fifoPath` (and /dev/zero comes along); Windows has no FIFO in folders, only the null device.
+std::vector<std::string> NonRegularFiles(const std::string& fifoPath);
 
 // Paths that open for writing and fail every write (/dev/full); none where the system has no such device.
 std::vector<std::string> FullDevices();

@@ -7,11 +7,10 @@
 
 namespace aq_test {
 
-std::vector<std::string> NonRegularFiles(const std::string& folder)
+std::vector<std::string> NonRegularFiles(const std::string& fifoPath)
 {
-    const std::string fifo = folder + "/pipe";
-    ::mkfifo(fifo.c_str(), 0600);
-    return {fifo, "/dev/zero"};
+    ::mkfifo(fifoPath.c_str(), 0600);
+    return {fifoPath, "/dev/zero"};
 }
 
 std::vector<std::string> FullDevices()

@@ -5,7 +5,7 @@
 
 namespace aq_test {
 
-std::vector<std::string> NonRegularFiles(const std::string& /*folder*/)
+std::vector<std::string> NonRegularFiles(const std::string& /*fifoPath*/)
 {
     return {"NUL"};
 }
