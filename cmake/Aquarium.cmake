@@ -40,6 +40,23 @@ function(aq_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# aq_install_man_page(<page> <section>): installs install/<page>.<section> compressed into
+# man/man<section>, as Debian's policy asks of a package and man reads everywhere; gzip -n keeps the name
+# and time out of the header, so the same page always gives the same bytes.
+function(aq_install_man_page page section)
+  find_program(AQ_GZIP gzip REQUIRED)
+  set(source ${PROJECT_SOURCE_DIR}/install/${page}.${section})
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.${section})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${AQ_GZIP} -9 -n -f ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing the manual page ${page}(${section})"
+    VERBATIM)
+  add_custom_target(aq_man_${page} ALL DEPENDS ${copy}.gz)
+  install(FILES ${copy}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
 # aq_add_gtest(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...]
 #              [RESOURCE_LOCK <resource>...] [PROPERTIES <property> <value>...])
 # One GoogleTest executable; its tests are discovered when ctest runs and carry the given labels

@@ -158,7 +158,7 @@ TEST_F(InstallTest, FilesArePutInTheirPlaces)
     EXPECT_EQ(fs::status(p / "bin/aquarium").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     for (const char* file : {"share/aquarium/def.cfg", "share/aquarium/config.cfg", "share/aquarium/data/ss",
                              "share/aquarium/examples/Lagoon.scene", "share/man/man6/aquarium.6.gz",
-                             "share/locale/zh_CN/LC_MESSAGES/aquarium.mo"}) {
+                             "share/man/man1/aqdata.1.gz", "share/locale/zh_CN/LC_MESSAGES/aquarium.mo"}) {
         EXPECT_TRUE(fs::exists(p / file)) << file;
     }
 

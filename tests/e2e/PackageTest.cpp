@@ -204,6 +204,7 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
         "/usr/share/applications/screensavers/aquarium.desktop",
         "/usr/share/applications/aquarium-settings.desktop",
         "/usr/share/man/man6/aquarium.6.gz",
+        "/usr/share/man/man1/aqdata.1.gz",
         "/usr/share/locale/zh_CN/LC_MESSAGES/aquarium.mo",
     };
     for (const int size : kIconSizes) {
@@ -229,11 +230,13 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     const std::map<std::string, std::string> generated = FilesBelow(AQ_CONTENT_DIR);
     ASSERT_GT(generated.size(), 100u);
     EXPECT_TRUE(shipped == generated) << DifferingNames(shipped, generated);
-    const aq_test::ChildResult page =
-        aq_test::RunChild({Which("gzip"), "-dc", (usr / "share/man/man6/aquarium.6.gz").string()}, {});
-    EXPECT_EQ(page.status, 0);
-    EXPECT_TRUE(page.output == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install/aquarium.6"))
-        << "the manual page is not the source's";
+    for (const char* page : {"man6/aquarium.6", "man1/aqdata.1"}) {
+        const aq_test::ChildResult text = aq_test::RunChild(
+            {Which("gzip"), "-dc", (usr / "share/man" / (std::string(page) + ".gz")).string()}, {});
+        EXPECT_EQ(text.status, 0) << page;
+        EXPECT_TRUE(text.output == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install" / fs::path(page).filename()))
+            << page << " is not the source's page";
+    }
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
         EXPECT_EQ(PngSize(usr / ("share/icons/hicolor/" + n + "x" + n + "/apps/aquarium.png")),
