@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -558,17 +559,32 @@ TEST_F(ArchiveInstallTest, WhatAnArchiveMayWriteIsBounded)
         EXPECT_EQ(entry.path().filename(), "Big") << "nothing of Many.fish is left";
     }
 
-    // So is an archive of more entries than an archive may hold, however small they are.
+    // So is an archive of more entries than an archive may hold, however small they are (here names that
+    // are skipped, so nothing is written), also when its directory gives its count as unknown (0xFFFF).
     std::vector<Entry> crowd{{"Crowd/", "", true}, {"Crowd/fish.ob3", "bones"}};
     while (static_cast<int>(crowd.size()) <= kMaxArchiveEntries) {
-        crowd.push_back({"Crowd/" + std::to_string(crowd.size()), ""});
+        crowd.push_back({"../" + std::to_string(crowd.size()), ""});
     }
-    EXPECT_FALSE(InstallArchive(ContentKind::Fish, Archive("Crowd.fish", crowd).string(), config));
-    ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 2);
-    EXPECT_NE(FakeMessageBoxes().shown.back().text.find("holds more than 16384 files"), std::string::npos)
-        << FakeMessageBoxes().shown.back().text;
-    EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Crowd"));
-    EXPECT_TRUE(config.fishKindList.empty());
+    for (const bool countKnown : {true, false}) {
+        SCOPED_TRACE(countKnown ? "count in the directory" : "count unknown");
+        const fs::path archive = Archive("Crowd.fish", crowd);
+        if (!countKnown) {
+            std::fstream zip(archive, std::ios::in | std::ios::out | std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+            const std::size_t end = bytes.rfind("PK\x05\x06");
+            ASSERT_NE(end, std::string::npos);
+            zip.seekp(static_cast<std::streamoff>(end + 8));
+            zip.write("\xFF\xFF\xFF\xFF", 4); // the entries on this disk and in all
+        }
+        const std::size_t before = FakeMessageBoxes().shown.size();
+        EXPECT_FALSE(InstallArchive(ContentKind::Fish, archive.string(), config));
+        ASSERT_EQ(FakeMessageBoxes().shown.size(), before + 1);
+        EXPECT_NE(FakeMessageBoxes().shown.back().text.find("holds more than 16384 files"), std::string::npos)
+            << FakeMessageBoxes().shown.back().text;
+        EXPECT_FALSE(fs::exists(program / "data" / "fish" / "Crowd"));
+        EXPECT_TRUE(config.fishKindList.empty());
+        fs::remove(archive);
+    }
 }
 
 TEST_F(ArchiveInstallTest, ArchiveThatIsNoRegularFileIsNeverWaitedOn)
