@@ -44,6 +44,10 @@ endfunction()
 # man/man<section>, as Debian's policy asks of a package and man reads everywhere; gzip -n keeps the name
 # and time out of the header, so the same page always gives the same bytes.
 function(aq_install_man_page page section)
+  # Windows has no manual pages; its installer ships the program folder alone.
+  if(WIN32)
+    return()
+  endif()
   find_program(AQ_GZIP gzip REQUIRED)
   set(source ${PROJECT_SOURCE_DIR}/install/${page}.${section})
   set(copy ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.${section})
