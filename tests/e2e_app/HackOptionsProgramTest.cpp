@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct HackCase {
     const char* traced; // what the trace of the content load says the run shows; null: nothing to say
     const char* told;   // what the program tells on stderr; null: nothing
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class HackOptionsProgramTest : public ::testing::TestWithParam<HackCase> {
 protected:
@@ -127,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         HackCase{"Scene", {"--scene", "KelpForest"}, "Command line: scene \"KelpForest\"", nullptr},
         HackCase{"Fish", {"-fish", "8"}, "\"CoralReef\", 8 fish", nullptr},
         HackCase{"Bubbles", {"--bubbles", "curtain"}, "bubble mode 1", nullptr},
+        // The frame-rate slider and check box change nothing the content load shows, and are not refused.
+        HackCase{"FrameRate", {"--max-fps", "12", "--fps"}, nullptr, nullptr},
+        // A line as XScreenSaver's settings write it with every option set.
+        HackCase{"EveryOption",
+                 {"--scene", "KelpForest", "--fish", "8", "--bubbles", "curtain", "--max-fps", "12", "--fps"},
+                 "Command line: scene \"KelpForest\", 8 fish, bubble mode 1",
+                 nullptr},
         // A daemon's user sees the configured aquarium rather than a black screen, and why in its log.
         HackCase{
             "UnknownScene", {"--scene", "NoSuchScene"}, nullptr, "no scene \"NoSuchScene\" is installed"}),

@@ -1,5 +1,6 @@
 // The hack modes (/p, -window-id, -root, XSCREENSAVER_WINDOW) on fake windows: no message box ever opens,
-// failures go to standard error and into the window where there is one, and the exit status tells them.
+// failures go to standard error and into the window where there is one, and the exit status tells them; the
+// frame-rate cap a hack's -max-fps gives one run.
 #include "HostFixture.h"
 
 #include "platform/MessageBox.h"
@@ -123,6 +124,32 @@ TEST_F(HackModeTest, AFailureWithAWindowIsDrawnIntoItAndToldOnStandardError)
     test.Run();
     EXPECT_EQ(FakeMessageBoxes().shown.size(), 1u);
     EXPECT_EQ(test.ExitStatus(), 0);
+}
+
+// XScreenSaver's frame-rate slider gives -max-fps; it holds for the run over the cap the settings read later
+// (the registry's "MaxFps"), and a value the option cannot take leaves the settings' cap.
+TEST_F(HackModeTest, TheRunsFrameRateCapWinsOverTheSettings)
+{
+    const struct {
+        const char* line;
+        int settings; // the settings' cap; -1: none
+        int cap;
+    } cases[] = {
+        {"aquarium --root", -1, kDefaultFrameRateCap},      {"aquarium --root", 12, 12},
+        {"aquarium --root", 5000, kMaxFrameRateCap},        {"aquarium --root --max-fps 40", 12, 40},
+        {"aquarium --window-id 0x4242 --max-fps 0", 12, 0}, {"aquarium --root --max-fps 2000", 12, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestHost& host = MakeHost(SaverMode::Unset);
+        ::testing::internal::CaptureStderr();
+        host.SetMode(host.ParseCommandLine(c.line));
+        ::testing::internal::GetCapturedStderr();
+        if (c.settings >= 0) {
+            host.SetSettingsFrameRateCap(c.settings);
+        }
+        EXPECT_EQ(host.FrameRateCap(), c.cap);
+    }
 }
 
 } // namespace
