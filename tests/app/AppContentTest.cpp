@@ -25,6 +25,9 @@
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
+// The generator's configuration: the program folder's own may hold what a user's run from the build tree
+// saved there (another scene, no fish).
+constexpr const char* kGeneratedConfig = AQ_CONTENT_DIR "/config.cfg";
 
 class AppContentTest : public ::testing::Test {
 protected:
@@ -47,7 +50,7 @@ protected:
         app_ = std::make_unique<AquariumApp>();
         app_->SetAudioEnabled(false);
         app_->SetFixedFrameTime(kStep);
-        app_->Config().LoadConfigFile("config.cfg");
+        app_->Config().LoadConfigFile(kGeneratedConfig);
         app_->UseDevice(device_);
         app_->OnScreenSelected(0);
     }
@@ -153,7 +156,7 @@ TEST_F(AppContentTest, HackOptionsChooseTheRunsSceneFishAndBubblesButNotTheConfi
         app_.reset();
         app_ = std::make_unique<AquariumApp>();
         app_->SetAudioEnabled(false);
-        app_->Config().LoadConfigFile("config.cfg");
+        app_->Config().LoadConfigFile(kGeneratedConfig);
         app_->UseDevice(device_);
         app_->OnScreenSelected(0);
         app_->ParseCommandLine(c.line);

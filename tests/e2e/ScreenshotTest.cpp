@@ -45,19 +45,22 @@ TEST_F(ScreenshotTest, SameCommandGivesSameBytesAndAnotherSceneAnotherPicture)
 {
     const fs::path first = home_.Path() / "first.png";
     const fs::path second = home_.Path() / "second.png";
+    const fs::path reef = home_.Path() / "reef.png";
     const fs::path kelp = home_.Path() / "kelp.png";
 
     const aq_test::ChildResult run = Shoot(first);
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.output, first.string() + "\n");
     ASSERT_EQ(Shoot(second).status, 0);
+    // Both scenes named: the configured one is whatever a run from this build tree last saved.
+    ASSERT_EQ(Shoot(reef, {"--scene", "CoralReef"}).status, 0);
     ASSERT_EQ(Shoot(kelp, {"--scene", "kelpforest"}).status, 0);
 
     const std::string bytes = ReadBytes(first);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_TRUE(bytes == ReadBytes(second)) << "two runs of the same command wrote different files";
-    EXPECT_FALSE(bytes == ReadBytes(kelp)) << "--scene did not change the picture";
+    EXPECT_FALSE(ReadBytes(reef) == ReadBytes(kelp)) << "--scene did not change the picture";
 }
 
 TEST_F(ScreenshotTest, BadCommandLineExitsWithTwoAndWritesNothing)

@@ -1,7 +1,9 @@
 // The hack options of the aquarium program under the suite's X server, in a program folder of the test's
-// own: each run draws into another program's window (-window-id) with the scene, fish or bubbles the option
-// chose, and leaves config.cfg with the configured ones.
+// own with the generator's content: each run draws into another program's window (-window-id) with the scene,
+// fish or bubbles the option chose, and leaves config.cfg with the configured ones.
 #include "host/SaverProcess.h"
+
+#include "GeneratedProgramFolder.h"
 
 #include "config/Configuration.h"
 #include "platform/x11/XTestInput.h"
@@ -52,22 +54,11 @@ protected:
     void SetUp() override
     {
         AQ_REQUIRE_X_SERVER();
-        program_ = fs::temp_directory_path() / ("aq_hack_options_" + std::to_string(::getpid()));
-        fs::remove_all(program_);
-        fs::create_directories(program_);
-        fs::create_symlink(fs::path(AQ_PROGRAM_DIR) / "data", program_ / "data");
-        fs::copy_file(fs::path(AQ_PROGRAM_DIR) / "def.cfg", program_ / "def.cfg");
-        const Configuration shipped = ReadConfig(fs::path(AQ_PROGRAM_DIR) / "config.cfg");
-        ASSERT_FALSE(shipped.sceneList.empty());
-        ASSERT_EQ(shipped.sceneList[static_cast<std::size_t>(shipped.sceneIndex)].name, "CoralReef");
-        ASSERT_NE(shipped.fishCount, 8);
-        ASSERT_NE(shipped.bubbleMode, 1);
-        fs::copy_file(fs::path(AQ_PROGRAM_DIR) / "config.cfg", program_ / "config.cfg");
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(program_, ignored);
+        const Configuration generated = ReadConfig(GeneratedProgramFolder::GeneratedConfig());
+        ASSERT_FALSE(generated.sceneList.empty());
+        ASSERT_EQ(generated.sceneList[static_cast<std::size_t>(generated.sceneIndex)].name, "CoralReef");
+        ASSERT_NE(generated.fishCount, 8);
+        ASSERT_NE(generated.bubbleMode, 1);
     }
 
     std::vector<std::string> Environment() const
@@ -78,7 +69,8 @@ protected:
                 "XDG_STATE_HOME=" + (program_ / "state").string()};
     }
 
-    fs::path program_;
+    GeneratedProgramFolder folder_{"aq_hack_options"};
+    const fs::path program_ = folder_.Path();
 };
 
 TEST_P(HackOptionsProgramTest, ARunShowsWhatTheOptionChoseAndSavesTheConfiguredSettings)
@@ -120,7 +112,7 @@ TEST_P(HackOptionsProgramTest, ARunShowsWhatTheOptionChoseAndSavesTheConfiguredS
     } else {
         EXPECT_EQ(told.find("aquarium:"), std::string::npos) << told;
     }
-    const Configuration shipped = ReadConfig(fs::path(AQ_PROGRAM_DIR) / "config.cfg");
+    const Configuration shipped = ReadConfig(GeneratedProgramFolder::GeneratedConfig());
     const Configuration saved = ReadConfig(program_ / "config.cfg");
     EXPECT_EQ(saved.sceneIndex, shipped.sceneIndex);
     EXPECT_EQ(saved.fishCount, shipped.fishCount);

@@ -1,7 +1,9 @@
-// The aquarium program in its test window (/t) with the default content, driven through the X server as a
+// The aquarium program in its test window (/t) with the generated content, driven through the X server as a
 // user drives it: the fish move, a right click opens the menu, the food button and a left click drop flakes,
 // and the options button ends the saver in the settings mode.
 #include "host/SaverProcess.h"
+
+#include "GeneratedProgramFolder.h"
 
 #include "platform/x11/XTestInput.h"
 #include "support/TestEnvironment.h"
@@ -136,7 +138,8 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        return {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
+        return {"AQUARIUM_PROGRAM_DIR=" + program_.Path().string(),
+                "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                 "XDG_DATA_HOME=" + (home_ / "data").string(), "XDG_STATE_HOME=" + (home_ / "state").string()};
     }
 
@@ -179,6 +182,9 @@ protected:
     }
 
     std::filesystem::path home_;
+    // The generated scene and fish, whose open water the clicks below aim at, whatever a build tree's own
+    // settings show.
+    GeneratedProgramFolder program_{"aq_app_e2e_program"};
     std::vector<std::uintptr_t> before_;
     TestWindowInfo window_;
 };

@@ -108,12 +108,13 @@ protected:
     {
         AQ_REQUIRE_X_SERVER();
         ASSERT_TRUE(TestScreenSize(&screenWidth_, &screenHeight_));
-        // The shipped content under a program folder of the test's own, whose settings files the program
-        // may rewrite. The shipped configuration holds its most fish, so room is made for one more.
+        // The generator's content under a program folder of the test's own, whose settings files the
+        // program may rewrite (a build tree's own may hold a user's). The generated configuration holds
+        // its most fish, so room is made for one more.
         fs::create_directories(program_);
-        fs::create_symlink(fs::path(AQ_PROGRAM_DIR) / "data", program_ / "data");
-        fs::copy_file(fs::path(AQ_PROGRAM_DIR) / "def.cfg", program_ / "def.cfg");
-        Configuration config = ReadConfig(fs::path(AQ_PROGRAM_DIR) / "config.cfg");
+        fs::create_symlink(fs::path(AQ_CONTENT_DIR) / "data", program_ / "data");
+        fs::copy_file(fs::path(AQ_CONTENT_DIR) / "def.cfg", program_ / "def.cfg");
+        Configuration config = ReadConfig(fs::path(AQ_CONTENT_DIR) / "config.cfg");
         ASSERT_FALSE(config.fishKindList.empty());
         config.maxFish = std::min(Configuration::kFishTable, config.fishCount + 2);
         ASSERT_TRUE(config.SaveConfigFile(ConfigFile().c_str()));

@@ -1,6 +1,7 @@
 // The content tests after the program has run from the same build tree and rewritten the settings in its
-// program folder, as a user's run does: the settings dialog's OK saves the light colour its preview moved
-// on. The content tests compare with the generator's own folder, so they still pass.
+// program folder, as a user's runs do: the saver saves the settings once its content is loaded, and the
+// settings dialog's OK saves the light colour its preview moved on. The content tests compare with the
+// generator's own folder, so they still pass.
 #include "e2e/ChildProcess.h"
 #include "host/SaverProcess.h"
 
@@ -48,6 +49,21 @@ TEST(UsedTreeContentTest, ContentTestsPassAfterTheProgramRewroteItsSettingsInThe
             environment.push_back(name + "=" + value);
         }
     }
+    {
+        // The saver in its test window, with the options XScreenSaver's settings may give it.
+        SaverProcess run({"/t", "--scene", "KelpForest", "--fish", "8", "--bubbles", "curtain"}, environment);
+        ASSERT_TRUE(WaitFor(run, kStartMs, [&] {
+            for (const TestWindowInfo& w : ListProcessWindows(run.Pid())) {
+                if (w.mapped) {
+                    return true;
+                }
+            }
+            return false;
+        })) << "the test window opens";
+        WaitFor(run, 1500, [] { return false; }); // it draws a while
+        run.Signal(SIGTERM);
+        ASSERT_EQ(run.WaitExit(kStartMs), 0) << "SIGTERM ends the saver";
+    }
     SaverProcess saver({"/c"}, environment);
     const int scale = Scale();
     const RECT client = DialogUnitsToPixels(0, 0, FindDialogTemplate(kSettingsDialog)->cx,
@@ -79,8 +95,7 @@ TEST(UsedTreeContentTest, ContentTestsPassAfterTheProgramRewroteItsSettingsInThe
               ReadText(fs::path(AQ_CONTENT_DIR) / "config.cfg"))
         << "the run rewrote the program folder's settings";
 
-    const aq_test::ChildResult content =
-        aq_test::RunChild({AQ_CONTENT_TESTS, "--gtest_filter=ContentFilesTest.*:FishContentTest.*"}, {});
+    const aq_test::ChildResult content = aq_test::RunChild({AQ_CONTENT_TESTS}, {});
     EXPECT_EQ(content.status, 0) << content.output;
 }
 
