@@ -131,6 +131,7 @@ TEST_F(SystemDeviceTest, OffscreenDeviceReportsItsDirect3DCreationAndBackBuffer)
     EXPECT_EQ(static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING), creation.BehaviorFlags);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(D3D_OK, device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+    // The format asked for, although an A8R8G8B8 buffer stands in for it.
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(D3D_OK, back->GetDesc(&desc));
     EXPECT_EQ(kSize, desc.Width);
@@ -146,8 +147,11 @@ TEST_F(SystemDeviceTest, OffscreenDeviceReportsItsDirect3DCreationAndBackBuffer)
 TEST_F(SystemDeviceTest, BackBufferCopiesIntoATexturePixelForPixel)
 {
     REQUIRE_DEVICE();
+    // Drawn over transparent black without blending: the copy keeps the alpha each draw wrote, as the
+    // scene's resampled planes need, although the back buffer was asked for as X8R8G8B8.
+    ASSERT_EQ(D3D_OK, device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0));
     DrawRhwQuad(0, 0, 32, 64, 0xFFFF0000);
-    DrawRhwQuad(32, 0, 64, 32, 0xFF0000FF);
+    DrawRhwQuad(32, 0, 64, 32, 0x800000FF);
     IDirect3DTexture9* copy = nullptr;
     ASSERT_EQ(D3D_OK,
               device_->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &copy, nullptr));
@@ -160,8 +164,8 @@ TEST_F(SystemDeviceTest, BackBufferCopiesIntoATexturePixelForPixel)
         return value;
     };
     EXPECT_TRUE(SameColour(texel(5, 60), 0xFFFF0000));
-    EXPECT_TRUE(SameColour(texel(40, 5), 0xFF0000FF));
-    EXPECT_TRUE(SameColour(texel(40, 60), 0xFF000000));
+    EXPECT_TRUE(SameColour(texel(40, 5), 0x800000FF));
+    EXPECT_TRUE(SameColour(texel(40, 60), 0x00000000));
     copy->UnlockRect(0);
 
     IDirect3DTexture9* wrongSize = nullptr;

@@ -75,6 +75,31 @@ unsigned long long PresentedFrameCount()
     return g_presentedFrames.load();
 }
 
+bool WidenBackBuffer(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, d3d9sys::PresentParameters& system)
+{
+    D3DDISPLAYMODE desktop{};
+    if (FAILED(direct3d->GetAdapterDisplayMode(adapter, &desktop))) {
+        return false;
+    }
+    const D3DFORMAT display = system.windowed ? desktop.Format : D3DFMT_X8R8G8B8;
+    const bool opaque =
+        system.backBufferFormat == D3DFMT_X8R8G8B8 ||
+        (system.windowed && system.backBufferFormat == D3DFMT_UNKNOWN && desktop.Format == D3DFMT_X8R8G8B8);
+    if (!opaque || display != D3DFMT_X8R8G8B8 ||
+        FAILED(direct3d->CheckDeviceType(adapter, type, display, D3DFMT_A8R8G8B8, system.windowed))) {
+        return false;
+    }
+    system.backBufferFormat = D3DFMT_A8R8G8B8;
+    return true;
+}
+
+void RestoreBackBufferFormat(bool widened, D3DPRESENT_PARAMETERS& parameters)
+{
+    if (widened && parameters.BackBufferFormat == D3DFMT_A8R8G8B8) {
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    }
+}
+
 d3d9sys::PresentParameters ToSystem(const D3DPRESENT_PARAMETERS& p)
 {
     d3d9sys::PresentParameters s{};
@@ -222,12 +247,27 @@ HRESULT D3D9Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     // The system unbinds everything on Reset; so do the references the device keeps.
     ReleaseBindings();
     d3d9sys::PresentParameters system = ToSystem(*parameters);
+    if (ownedWindow_ != nullptr) {
+        // An offscreen device stays on its hidden window.
+        system.deviceWindow = ownedWindow_;
+        system.windowed = TRUE;
+        system.fullScreenRefreshRate = 0;
+    }
+    const bool widened = WidenBackBuffer(direct3d_, adapter_, type_, system);
     const HRESULT hr = d3d9sys::Reset(system_, &system);
+    const BOOL windowed = parameters->Windowed;
+    const HWND window = parameters->hDeviceWindow;
     FromSystem(system, *parameters);
+    RestoreBackBufferFormat(widened, *parameters);
+    if (ownedWindow_ != nullptr) {
+        parameters->Windowed = windowed;
+        parameters->hDeviceWindow = window;
+    }
     inScene_ = false;
     fvf_ = 0;
     if (SUCCEEDED(hr)) {
         loss_ = ForcedLoss::None;
+        widened_ = widened;
     }
     return hr;
 }

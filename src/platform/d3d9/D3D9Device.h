@@ -82,6 +82,15 @@ public:
     void SyncBindings();
     // The next TestCooperativeLevel answers D3DERR_DEVICELOST, later ones D3DERR_DEVICENOTRESET until Reset.
     void ForceLoss() { loss_ = ForcedLoss::Lost; }
+    // Where the device was made: Reset widens the back buffer on the same adapter and device type.
+    void SetOrigin(UINT adapter, D3DDEVTYPE type, bool widened)
+    {
+        adapter_ = adapter;
+        type_ = type;
+        widened_ = widened;
+    }
+    // True when the system's back buffer is A8R8G8B8 standing in for the X8R8G8B8 one asked for.
+    bool Widened() const { return widened_; }
     // Makes the device an offscreen one: it destroys `window` (a hidden window of its own) after the system
     // device has gone, and reports the display mode and creation it stands for instead of the hidden
     // window's.
@@ -116,10 +125,21 @@ private:
     bool inScene_ = false;
     bool recording_ = false;
     ForcedLoss loss_ = ForcedLoss::None;
+    UINT adapter_ = 0;
+    D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
+    bool widened_ = false;
     void* ownedWindow_ = nullptr;
     D3DDISPLAYMODE offscreenMode_{};
     D3DDEVICE_CREATION_PARAMETERS offscreenCreation_{};
 };
+
+// Asks the system for an A8R8G8B8 back buffer in place of an X8R8G8B8 one (or the desktop's X8R8G8B8 for a
+// windowed D3DFMT_UNKNOWN) where direct3d allows it: the GL device keeps the alpha that draws write into its
+// back buffer, and CopyBackBufferToTexture hands it on, so pictures drawn to be read again keep their
+// transparency on both targets. True when system was changed; RestoreBackBufferFormat undoes it in the
+// parameters the system completed.
+bool WidenBackBuffer(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, d3d9sys::PresentParameters& system);
+void RestoreBackBufferFormat(bool widened, D3DPRESENT_PARAMETERS& parameters);
 
 // The layer's structures to and from the plain ones that cross to the system side.
 d3d9sys::PresentParameters ToSystem(const D3DPRESENT_PARAMETERS& parameters);

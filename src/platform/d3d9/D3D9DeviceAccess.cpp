@@ -17,7 +17,8 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, std::vector<DWORD>& pixels, UIN
     std::vector<std::uint32_t> read;
     unsigned w = 0;
     unsigned h = 0;
-    const HRESULT hr = d3d9sys::ReadRenderTarget(ours->System(), read, w, h);
+    // As on the GL device: a back buffer asked for without alpha reads as opaque.
+    const HRESULT hr = d3d9sys::ReadRenderTarget(ours->System(), !ours->Widened(), read, w, h);
     if (SUCCEEDED(hr)) {
         pixels.assign(read.begin(), read.end());
         if (width != nullptr) {
@@ -82,7 +83,7 @@ HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* tex
     std::vector<std::uint32_t> pixels;
     unsigned width = 0;
     unsigned height = 0;
-    HRESULT hr = d3d9sys::ReadRenderTarget(ours->System(), pixels, width, height);
+    HRESULT hr = d3d9sys::ReadRenderTarget(ours->System(), true, pixels, width, height);
     if (FAILED(hr)) {
         return hr;
     }

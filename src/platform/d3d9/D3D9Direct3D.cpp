@@ -131,12 +131,16 @@ HRESULT D3D9Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
         return D3DERR_INVALIDCALL;
     }
     d3d9sys::PresentParameters system = ToSystem(*parameters);
+    const bool widened = WidenBackBuffer(this, adapter, type, system);
     d3d9sys::Object* created = nullptr;
     const HRESULT hr =
         d3d9sys::CreateDevice(system_, adapter, type, focusWindow, behaviourFlags, &system, &created);
     if (SUCCEEDED(hr)) {
         FromSystem(system, *parameters);
-        *device = new D3D9Device(this, created);
+        RestoreBackBufferFormat(widened, *parameters);
+        auto* made = new D3D9Device(this, created);
+        made->SetOrigin(adapter, type, widened);
+        *device = made;
     }
     return hr;
 }

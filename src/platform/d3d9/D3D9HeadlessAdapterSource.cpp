@@ -119,6 +119,7 @@ HRESULT CreateOffscreenDevice(IDirect3D9* direct3d, const AdapterDescription& ad
     s.deviceWindow = window;
     s.windowed = TRUE;
     s.fullScreenRefreshRate = 0;
+    const bool widened = WidenBackBuffer(direct3d, ordinal, type, s);
     d3d9sys::Object* created = nullptr;
     const DWORD processing = (behaviourFlags & D3DCREATE_FPU_PRESERVE) | D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     const HRESULT hr =
@@ -128,6 +129,7 @@ HRESULT CreateOffscreenDevice(IDirect3D9* direct3d, const AdapterDescription& ad
         return hr;
     }
     auto* ours = new D3D9Device(direct3d, created);
+    ours->SetOrigin(ordinal, type, widened);
     const D3DDISPLAYMODE mode = p.Windowed ? adapter.desktopMode
                                            : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight,
                                                             p.FullScreen_RefreshRateInHz, p.BackBufferFormat};

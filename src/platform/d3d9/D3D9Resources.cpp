@@ -77,7 +77,13 @@ HRESULT D3D9Surface::GetDesc(D3DSURFACE_DESC* desc)
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    return d3d9sys::GetSurfaceDesc(System(), desc);
+    const HRESULT hr = d3d9sys::GetSurfaceDesc(System(), desc);
+    // The device's surfaces are its back buffer: the format asked for, whatever stands in for it.
+    if (SUCCEEDED(hr) && OwnerDevice() != nullptr && OwnerDevice()->Widened() &&
+        desc->Format == D3DFMT_A8R8G8B8) {
+        desc->Format = D3DFMT_X8R8G8B8;
+    }
+    return hr;
 }
 
 HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)

@@ -497,7 +497,8 @@ Result DrawIndexedPrimitiveUP(Object* device, std::uint32_t type, unsigned minVe
                                                     static_cast<D3DFORMAT>(indexFormat), vertices, stride);
 }
 
-Result ReadRenderTarget(Object* device, std::vector<std::uint32_t>& pixels, unsigned& width, unsigned& height)
+Result ReadRenderTarget(Object* device, bool keepAlpha, std::vector<std::uint32_t>& pixels, unsigned& width,
+                        unsigned& height)
 {
     IDirect3DDevice9* d = AsDevice(device);
     IDirect3DSurface9* target = nullptr;
@@ -528,7 +529,7 @@ Result ReadRenderTarget(Object* device, std::vector<std::uint32_t>& pixels, unsi
         width = desc.Width;
         height = desc.Height;
         pixels.resize(static_cast<std::size_t>(width) * height);
-        const std::uint32_t alpha = hasAlpha ? 0u : 0xFF000000u;
+        const std::uint32_t alpha = hasAlpha && keepAlpha ? 0u : 0xFF000000u;
         for (unsigned y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
                 static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch);

@@ -202,9 +202,10 @@ Result DrawIndexedPrimitiveUP(Object* device, std::uint32_t type, unsigned minVe
                               unsigned vertexCount, unsigned primitiveCount, const void* indices,
                               std::uint32_t indexFormat, const void* vertices, unsigned stride);
 
-// The current render target's pixels as 0xAARRGGBB, top row first (alpha 0xFF for formats without it),
-// copied to system memory with GetRenderTargetData. Fails for formats other than the 32-bit ones.
-Result ReadRenderTarget(Object* device, std::vector<std::uint32_t>& pixels, unsigned& width,
+// The current render target's pixels as 0xAARRGGBB, top row first, copied to system memory with
+// GetRenderTargetData: alpha as drawn when keepAlpha is true and the format has it, 0xFF otherwise. Fails for
+// formats other than the 32-bit ones.
+Result ReadRenderTarget(Object* device, bool keepAlpha, std::vector<std::uint32_t>& pixels, unsigned& width,
                         unsigned& height);
 
 // Waits until the device has carried out everything issued so far (an event query).
