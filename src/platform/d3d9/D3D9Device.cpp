@@ -343,7 +343,7 @@ HRESULT D3D9Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* paramet
         parameters->AdapterOrdinal = system.adapter;
         parameters->DeviceType = static_cast<D3DDEVTYPE>(system.deviceType);
         parameters->hFocusWindow = static_cast<HWND>(system.focusWindow);
-        parameters->BehaviorFlags = system.behaviourFlags;
+        parameters->BehaviorFlags = behaviourFlags_;
     }
     return hr;
 }

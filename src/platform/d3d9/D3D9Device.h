@@ -82,11 +82,13 @@ public:
     void SyncBindings();
     // The next TestCooperativeLevel answers D3DERR_DEVICELOST, later ones D3DERR_DEVICENOTRESET until Reset.
     void ForceLoss() { loss_ = ForcedLoss::Lost; }
-    // Where the device was made: Reset widens the back buffer on the same adapter and device type.
-    void SetOrigin(UINT adapter, D3DDEVTYPE type, bool widened)
+    // Where and how the device was asked for: Reset widens the back buffer on the same adapter and device
+    // type, and GetCreationParameters reports the behaviour flags asked for.
+    void SetOrigin(UINT adapter, D3DDEVTYPE type, DWORD behaviourFlags, bool widened)
     {
         adapter_ = adapter;
         type_ = type;
+        behaviourFlags_ = behaviourFlags;
         widened_ = widened;
     }
     // True when the system's back buffer is A8R8G8B8 standing in for the X8R8G8B8 one asked for.
@@ -127,6 +129,7 @@ private:
     ForcedLoss loss_ = ForcedLoss::None;
     UINT adapter_ = 0;
     D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
+    DWORD behaviourFlags_ = 0;
     bool widened_ = false;
     void* ownedWindow_ = nullptr;
     D3DDISPLAYMODE offscreenMode_{};

@@ -133,13 +133,15 @@ HRESULT D3D9Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
     d3d9sys::PresentParameters system = ToSystem(*parameters);
     const bool widened = WidenBackBuffer(this, adapter, type, system);
     d3d9sys::Object* created = nullptr;
-    const HRESULT hr =
-        d3d9sys::CreateDevice(system_, adapter, type, focusWindow, behaviourFlags, &system, &created);
+    // A pure device answers none of the Get calls that the layer's devices answer (the scene reads its
+    // sampler states, material and viewport back); the device is made without it and reports it as asked.
+    const HRESULT hr = d3d9sys::CreateDevice(system_, adapter, type, focusWindow,
+                                             behaviourFlags & ~D3DCREATE_PUREDEVICE, &system, &created);
     if (SUCCEEDED(hr)) {
         FromSystem(system, *parameters);
         RestoreBackBufferFormat(widened, *parameters);
         auto* made = new D3D9Device(this, created);
-        made->SetOrigin(adapter, type, widened);
+        made->SetOrigin(adapter, type, behaviourFlags, widened);
         *device = made;
     }
     return hr;

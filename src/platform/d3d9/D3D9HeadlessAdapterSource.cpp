@@ -129,7 +129,7 @@ HRESULT CreateOffscreenDevice(IDirect3D9* direct3d, const AdapterDescription& ad
         return hr;
     }
     auto* ours = new D3D9Device(direct3d, created);
-    ours->SetOrigin(ordinal, type, widened);
+    ours->SetOrigin(ordinal, type, behaviourFlags, widened);
     const D3DDISPLAYMODE mode = p.Windowed ? adapter.desktopMode
                                            : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight,
                                                             p.FullScreen_RefreshRateInHz, p.BackBufferFormat};
