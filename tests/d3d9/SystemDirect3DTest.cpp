@@ -212,6 +212,37 @@ TEST_F(SystemDeviceTest, TextureFromFileGoesThroughOurDecoderToTheSystemTexture)
     fs::remove_all(folder);
 }
 
+// Calls the system would take and then read or write past what they name: refused before they reach it.
+TEST_F(SystemDeviceTest, CallsReachingPastTheirDataAreRefused)
+{
+    REQUIRE_DEVICE();
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->Clear(2, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->Clear(0, nullptr, 0, 0, 1.0f, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0));
+
+    ASSERT_EQ(D3D_OK, device_->SetFVF(kRhwFvf));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1)); // no stream
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateVertexBuffer(3 * sizeof(RhwVertex), D3DUSAGE_WRITEONLY, kRhwFvf,
+                                                  D3DPOOL_MANAGED, &buffer, nullptr));
+    ASSERT_EQ(D3D_OK, device_->SetStreamSource(0, buffer, 0, sizeof(RhwVertex)));
+    EXPECT_EQ(D3D_OK, device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    ASSERT_EQ(D3D_OK, device_->SetStreamSource(0, nullptr, 0, 0));
+    buffer->Release();
+
+    // Another device's objects are not this device's to draw with.
+    IDirect3DDevice9* other = CreateHeadlessDevice(16, 16);
+    ASSERT_NE(nullptr, other);
+    IDirect3DTexture9* foreign = nullptr;
+    ASSERT_EQ(D3D_OK, other->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &foreign, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->SetTexture(0, foreign));
+    EXPECT_EQ(D3DERR_INVALIDCALL, CopyBackBufferToTexture(device_, foreign));
+    foreign->Release();
+    other->Release();
+}
+
 TEST_F(SystemDeviceTest, PresentCountsOnlyFramesShown)
 {
     REQUIRE_DEVICE();

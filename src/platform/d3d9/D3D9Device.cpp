@@ -440,8 +440,12 @@ HRESULT D3D9Device::EndScene()
 HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil)
 {
-    if ((count == 0) != (rects == nullptr)) {
+    if ((flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 || flags == 0 ||
+        (count > 0 && rects == nullptr) || z < 0.0f || z > 1.0f) {
         return D3DERR_INVALIDCALL;
+    }
+    if (rects == nullptr) {
+        count = 0;
     }
     return d3d9sys::Clear(system_, count, rects, flags, colour, z, stencil);
 }
@@ -580,7 +584,7 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
         return D3DERR_INVALIDCALL;
     }
     auto* ours = dynamic_cast<D3D9Texture*>(texture);
-    if (texture != nullptr && ours == nullptr) {
+    if (texture != nullptr && (ours == nullptr || !ours->BelongsTo(this))) {
         return D3DERR_INVALIDCALL;
     }
     const HRESULT hr = d3d9sys::SetTexture(system_, stage, ours != nullptr ? ours->System() : nullptr);
@@ -648,7 +652,7 @@ HRESULT D3D9Device::SetPixelShader(IDirect3DPixelShader9* shader)
 HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
     auto* ours = dynamic_cast<D3D9VertexBuffer*>(buffer);
-    if (stream != 0 || (buffer != nullptr && ours == nullptr)) {
+    if (stream != 0 || (buffer != nullptr && (ours == nullptr || !ours->BelongsTo(this)))) {
         return D3DERR_INVALIDCALL;
     }
     const HRESULT hr =

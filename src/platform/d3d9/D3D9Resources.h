@@ -17,6 +17,7 @@ public:
     D3D9Object& operator=(const D3D9Object&) = delete;
 
     d3d9sys::Object* System() const { return system_; }
+    bool BelongsTo(const D3D9Device* device) const { return device_ == device; }
     // Called by the device as it is destroyed.
     void Orphan() { device_ = nullptr; }
 
