@@ -3,6 +3,7 @@
 #include "app/AquariumApp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "audio/SoundMenager.h"
@@ -15,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/D3DX.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 #include "res/StringTable.h"
 #include "scene/AquariumScene.h"
@@ -109,8 +111,30 @@ AquariumApp::~AquariumApp()
     }
 }
 
+HRESULT AquariumApp::Setup(HINSTANCE instance)
+{
+    if (Mode() == SaverMode::Unset) {
+        SetMode(ParseCommandLine(GetCommandLine()));
+    }
+    if (Mode() == SaverMode::FullScreen || Mode() == SaverMode::Preview ||
+        Mode() == SaverMode::WindowedTest) {
+        LoadSettings();
+        settingsRead_ = true;
+        // The decoding threads take the priority the host gives the saver.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+        SetAudioAfterFirstFrame(true);
+        SetCurrentDirectory(installFolder_.c_str());
+        D3DXPrefetchTextureFiles(ContentImagePaths());
+    }
+    return SaverHost::Setup(instance);
+}
+
 HRESULT AquariumApp::LoadSettings()
 {
+    if (settingsRead_) {
+        settingsRead_ = false;
+        return S_OK;
+    }
     // Content problems are shown as message boxes only where someone can click them away.
     if (Mode() == SaverMode::WindowedTest || Mode() == SaverMode::Configure) {
         SetLoaderMessageHandler(&ShowLoaderMessageBox);
@@ -314,6 +338,48 @@ HRESULT AquariumApp::RestoreDeviceResources()
     return S_OK;
 }
 
+std::vector<std::string> AquariumApp::ContentImagePaths() const
+{
+    std::vector<std::string> paths = OverlayImagePaths();
+    // Folder names the load would refuse are left out here too.
+    const auto addFolder = [&paths](const std::string& folder) {
+        WIN32_FIND_DATA found;
+        const HANDLE find = FindFirstFile((folder + "/*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        do {
+            const std::string name = found.cFileName;
+            const std::size_t dot = name.rfind('.');
+            std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                (extension == "png" || extension == "tga" || extension == "bmp" || extension == "jpg" ||
+                 extension == "jpeg")) {
+                paths.push_back(folder + "/" + name);
+            }
+        } while (FindNextFile(find, &found));
+        FindClose(find);
+    };
+    const int scene = ShownSceneIndex();
+    if (scene >= 0 && scene < static_cast<int>(config_.sceneList.size()) &&
+        IsConfinedPath(config_.sceneList[static_cast<std::size_t>(scene)].name)) {
+        addFolder("data/akw/" + config_.sceneList[static_cast<std::size_t>(scene)].name);
+    }
+    std::vector<std::string> kinds;
+    for (const int kind : SwimmingFishKinds()) {
+        if (kind >= 0 && kind < static_cast<int>(config_.fishKindList.size())) {
+            const std::string& name = config_.fishKindList[static_cast<std::size_t>(kind)].name;
+            if (std::find(kinds.begin(), kinds.end(), name) == kinds.end() && IsConfinedPath(name)) {
+                kinds.push_back(name);
+                addFolder("data/fish/" + name);
+            }
+        }
+    }
+    return paths;
+}
+
 HRESULT AquariumApp::LoadContent()
 {
     g_globals.device = g_globals.device != nullptr ? g_globals.device : CurrentDevice();
@@ -335,7 +401,11 @@ HRESULT AquariumApp::LoadContent()
     }
 
     if (sound_ == nullptr && audioEnabled_) {
-        StartAudio();
+        if (audioAfterFirstFrame_) {
+            audioStepsLeft_ = 2;
+        } else {
+            StartAudio();
+        }
     }
 
     for (const int kind : SwimmingFishKinds()) {

@@ -38,6 +38,12 @@ public:
 
     // ---- the host's operations
 
+    // In the modes that draw, reads the settings and starts decoding the images the content load will ask
+    // for (the overlay's, the shown scene's and the swimming fish kinds'), before the host makes the windows
+    // and the devices; then the host's own setup.
+    HRESULT Setup(HINSTANCE instance) override;
+    // Reads the settings and takes the command line's choices; after Setup has read them, the first call
+    // only answers S_OK.
     HRESULT LoadSettings() override;
     // Runs the settings dialog modally over the application window through the runner the program
     // installed (programs without dialogs install none: then nothing is shown), with the playlist read from
@@ -60,13 +66,20 @@ public:
     // ---- content
 
     // Loads the scene of the configured index, its water and bubbles, the sound and music (on the first
-    // load of this object only) and every configured fish, replacing what an earlier load made. Always 0.
+    // load of this object only, or at the second frame step after it: see SetAudioAfterFirstFrame) and every
+    // configured fish, replacing what an earlier load made. Always 0.
     HRESULT LoadContent();
     // Replaces only the scene, with the one of the configured index, and its water surface; the fish,
     // bubbles, sound and music stay as they are. Returns the scene's name (empty for none).
     std::string LoadScene();
     // Registers the overlay and content textures of the current texture set in their fixed order. 0.
     HRESULT BuildTextures();
+    // The image files the overlay registers, in BuildTextures' order: the bubble, the caustic frames, the
+    // food, the five pointers, the light rays, the menu and its buttons.
+    static std::vector<std::string> OverlayImagePaths();
+    // What Setup decodes ahead: the overlay's images, then every image file in the shown scene's folder and
+    // in each swimming fish kind's folder.
+    std::vector<std::string> ContentImagePaths() const;
 
     // ---- the settings dialog's live preview
 
@@ -116,6 +129,9 @@ public:
     void SetFixedFrameTime(std::optional<float> seconds) { fixedFrameTime_ = seconds; }
     // Off: content loads make no sound manager and start no music (headless renders).
     void SetAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
+    // On: the first content load leaves the sound manager and the music to the frame step after its first
+    // frame (Setup turns it on in the modes that draw, so the first frame is not kept waiting for them).
+    void SetAudioAfterFirstFrame(bool later) { audioAfterFirstFrame_ = later; }
     // On (the default): where a resting painted plane is opaque, nothing that it paints over is shaded (a
     // stencil mask of the planes, built once per device and content load); the picture is the same either
     // way. Off draws every layer whole.
@@ -197,6 +213,8 @@ private:
     LightRayShapes rayShapes_;
     OverlayMenu menu_;
     bool audioEnabled_ = true;
+    bool audioAfterFirstFrame_ = false;
+    int audioStepsLeft_ = 0; // frame steps until the deferred audio starts; 0 when none waits
     bool coverMask_ = true;
     bool planeCache_ = true;
     bool nearestMip_ = false;
@@ -210,6 +228,7 @@ private:
     // -1 when the device has no stencil.
     std::array<int, kTextureSets> coverMasks_{};
     bool playlistLoaded_ = false;
+    bool settingsRead_ = false; // by Setup, for the host's first LoadSettings
     std::optional<float> fixedFrameTime_;
     std::optional<int> runSceneIndex_;
     std::optional<int> runBubbleMode_;

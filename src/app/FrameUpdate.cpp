@@ -16,6 +16,10 @@ LightColour ToLight(const Colour& c)
 
 HRESULT AquariumApp::AdvanceFrame()
 {
+    // The first frame step drew and presented the first frame; the deferred audio starts with the next.
+    if (audioStepsLeft_ > 0 && --audioStepsLeft_ == 0 && sound_ == nullptr && audioEnabled_) {
+        StartAudio();
+    }
     const float dt = FrameTime();
     drawMotion_ = dt;
     SeparatePairs(fish_);

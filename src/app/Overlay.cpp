@@ -50,6 +50,22 @@ void DrawQuad(IDirect3DDevice9* device, const OverlayQuad& quad)
 
 } // namespace
 
+std::vector<std::string> AquariumApp::OverlayImagePaths()
+{
+    std::vector<std::string> paths{"data/ss/bubble.tga"};
+    for (int i = 0; i < kCausticFrames; ++i) {
+        paths.push_back(CausticFramePath(i));
+    }
+    paths.emplace_back("data/ss/karma.tga");
+    for (int i = 1; i <= 5; ++i) {
+        paths.push_back("data/ss/cursor0" + std::to_string(i) + ".tga");
+    }
+    paths.emplace_back("data/ss/volume1.bmp");
+    paths.emplace_back("data/ss/menu.bmp");
+    paths.insert(paths.end(), kButtonImages.begin(), kButtonImages.end());
+    return paths;
+}
+
 HRESULT AquariumApp::BuildTextures()
 {
     TextureSet& first = textureSets_[0];
@@ -63,20 +79,21 @@ HRESULT AquariumApp::BuildTextures()
 
     // The images are decoded together on worker threads and created on this thread at the batch's end.
     currentSet_->BeginBatch();
-    bubbleId_ = currentSet_->Register("data/ss/bubble.tga");
-    for (int i = 0; i < kCausticFrames; ++i) {
-        causticIds_[static_cast<std::size_t>(i)] = currentSet_->Register(CausticFramePath(i));
+    const std::vector<std::string> overlay = OverlayImagePaths();
+    std::size_t next = 0;
+    bubbleId_ = currentSet_->Register(overlay[next++]);
+    for (int& id : causticIds_) {
+        id = currentSet_->Register(overlay[next++]);
     }
-    foodId_ = currentSet_->Register("data/ss/karma.tga");
+    foodId_ = currentSet_->Register(overlay[next++]);
     TheFoodStore().foodTextureId = foodId_;
-    for (int i = 1; i <= 5; ++i) {
-        pointerIds_[static_cast<std::size_t>(i - 1)] =
-            currentSet_->Register("data/ss/cursor0" + std::to_string(i) + ".tga");
+    for (int& id : pointerIds_) {
+        id = currentSet_->Register(overlay[next++]);
     }
-    lightRayId_ = currentSet_->Register("data/ss/volume1.bmp");
-    menuId_ = currentSet_->Register("data/ss/menu.bmp");
-    for (std::size_t i = 0; i < kButtonImages.size(); ++i) {
-        buttonIds_[i] = currentSet_->Register(kButtonImages[i]);
+    lightRayId_ = currentSet_->Register(overlay[next++]);
+    menuId_ = currentSet_->Register(overlay[next++]);
+    for (int& id : buttonIds_) {
+        id = currentSet_->Register(overlay[next++]);
     }
 
     if (g_globals.materials != nullptr) {

@@ -77,10 +77,19 @@ struct D3DXDecodedTexture {
 };
 // Decodes the files on worker threads (two, or one where the process may run on one processor only) for a
 // device whose textures are at most maxWidth x maxHeight, and hands each result to `take` on the calling
-// thread in the order of `paths`. Only a few files are decoded ahead of the one `take` waits for, so memory
-// holds a few decoded images at a time.
+// thread in the order of `paths`; files that D3DXPrefetchTextureFiles decoded already are taken from it. Only
+// a few files are decoded ahead of the one `take` waits for, so memory holds a few decoded images at a time.
 void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth, UINT maxHeight,
                             const std::function<void(std::size_t, D3DXDecodedTexture&)>& take);
+// Starts decoding image files on worker threads (one fewer than the processors the process may use, at most
+// six) before any device exists, so that they are decoded while the window maps and the device is made. The
+// next D3DXDecodeTextureFiles takes the result of a file it is given (the same file however its path is
+// spelt), waiting for it if it is being decoded, instead of decoding the file again; when it returns it drops
+// every result it did not take. A later call drops the earlier one's first. Workers pause while 64 MB of
+// decoded images wait to be taken.
+void D3DXPrefetchTextureFiles(const std::vector<std::string>& paths);
+// How many prefetched files are decoded and wait to be taken.
+std::size_t D3DXPrefetchedTextureCount();
 // Creates the managed texture of a decoded file on the device; decoded.result when decoding failed.
 HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecodedTexture& decoded,
                                      IDirect3DTexture9** texture);

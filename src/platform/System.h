@@ -25,6 +25,8 @@ int GetThreadPriority(HANDLE thread);
 // its arenas once a large block has been freed, and the freed blocks of images decoded on worker threads
 // stay resident between smaller live blocks. Call once, early, before such blocks are made.
 void ReturnLargeBlocksWhenFreed();
+// Gives the memory the heap holds free back to the system (after a load whose worker threads are done).
+void ReturnFreeHeapMemory();
 
 // The shell's "open" verb (null verb means "open"): hands `file` (an address or a path) to the desktop's
 // default handler, xdg-open, as one argument without a shell, so it can never run a command. Returns a value

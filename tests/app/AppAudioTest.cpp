@@ -110,4 +110,39 @@ TEST_F(AppAudioTest, SoundMusicAndPlaylistAreSetUpAtTheFirstLoadOnlyAndSurviveDe
     device->Release();
 }
 
+// In the modes that draw, the first frame does not wait for the sound and music: they start with the frame
+// step after it, once, and later loads leave them alone.
+TEST_F(AppAudioTest, DeferredAudioStartsWithTheSecondFrameStep)
+{
+    IDirect3DDevice9* device = CreateHeadlessDevice(64, 64);
+    if (device == nullptr) {
+        AQ_SKIP_WITHOUT("needs the headless EGL device");
+    }
+    g_globals.settingsSaved = true;
+    {
+        AquariumApp app;
+        app.SetAudioAfterFirstFrame(true);
+        app.SetFixedFrameTime(1.0f / 30.0f);
+        app.UseDevice(device);
+        app.OnScreenSelected(0);
+        ASSERT_EQ(S_OK, app.RestoreDeviceResources());
+        EXPECT_EQ(app.SoundManager(), nullptr);
+        app.AdvanceFrame();
+        app.DrawFrame();
+        EXPECT_EQ(app.SoundManager(), nullptr) << "nothing before the first frame is presented";
+        app.AdvanceFrame();
+        const CSoundMenager* sound = app.SoundManager();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(app.TrackList().Count(), 2) << "the playlist is read with it";
+        app.ReleaseDeviceResources();
+        ASSERT_EQ(S_OK, app.RestoreDeviceResources());
+        app.AdvanceFrame();
+        app.AdvanceFrame();
+        EXPECT_EQ(app.SoundManager(), sound) << "a reload starts no second one";
+        app.ReleaseDeviceResources();
+        app.UseDevice(nullptr);
+    }
+    device->Release();
+}
+
 } // namespace

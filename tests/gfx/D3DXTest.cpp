@@ -232,6 +232,30 @@ TEST_F(TextureFileTest, ContentPathsReadTheUsersCopyBeforeTheProgramFolders)
     shipped->Release();
 }
 
+// Files decoded ahead are taken by the next decode call however their paths are spelt, so a file rewritten
+// since gives the picture decoded ahead; the call drops what it did not take, and later calls read the file.
+TEST_F(TextureFileTest, PrefetchedFilesAreTakenOnceAndTheRestDropped)
+{
+    const auto first = Write("Data/First.BMP", PalettedBmp());
+    const auto second = folder_ / "second.png";
+    ASSERT_EQ(S_OK, WritePng(second.string(), std::vector<DWORD>(4, 0xFF20A040), 2, 2));
+    D3DXPrefetchTextureFiles({first.string(), second.string()});
+    for (int wait = 0; wait < 1000 && D3DXPrefetchedTextureCount() < 2; ++wait) {
+        ::usleep(10'000);
+    }
+    ASSERT_EQ(2u, D3DXPrefetchedTextureCount());
+    ASSERT_EQ(S_OK, WritePng(first.string(), std::vector<DWORD>(16, 0xFF102030), 4, 4));
+    ASSERT_EQ(S_OK, WritePng(second.string(), std::vector<DWORD>(16, 0xFF102030), 4, 4));
+    std::vector<UINT> widths;
+    const auto take = [&widths](std::size_t, D3DXDecodedTexture& decoded) {
+        widths.push_back(SUCCEEDED(decoded.result) ? decoded.width : 0);
+    };
+    D3DXDecodeTextureFiles({(folder_ / "data\\first.bmp").string()}, 4096, 4096, take);
+    EXPECT_EQ(0u, D3DXPrefetchedTextureCount());
+    D3DXDecodeTextureFiles({second.string(), first.string()}, 4096, 4096, take);
+    EXPECT_EQ((std::vector<UINT>{2, 4, 4}), widths) << "the paletted image decoded ahead, then the new files";
+}
+
 TEST_F(TextureFileTest, BadFilesFailClearly)
 {
     REQUIRE_DEVICE();

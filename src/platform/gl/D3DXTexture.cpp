@@ -1,7 +1,9 @@
 // D3DXCreateTextureFromFileA: an image file into a managed, mipmapped texture; and the same split into
-// decoding on worker threads and creating on the device's thread, for loading many files at once.
+// decoding on worker threads and creating on the device's thread, for loading many files at once, with the
+// decoding startable before the device exists.
 #include "platform/D3DX.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/gl/ImageDecoder.h"
 #include "platform/gl/TextureLevelWriter.h"
 
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -139,6 +142,162 @@ unsigned UsableProcessors()
 #endif
 }
 
+// The file a content path names, from the root: the workers decode it whatever the current directory.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(ResolvePath(path, PathAccess::Read), error);
+    return error ? ResolvePath(path, PathAccess::Read) : absolute.lexically_normal().string();
+}
+
+// The files D3DXPrefetchTextureFiles decodes ahead, each result waiting until a decode call takes it.
+class Prefetcher {
+public:
+    ~Prefetcher() { Drop(); }
+
+    void Start(const std::vector<std::string>& paths)
+    {
+        Drop();
+        std::lock_guard lock(mutex_);
+        for (const std::string& path : paths) {
+            Entry entry;
+            entry.resolved = AbsolutePath(path);
+            entries_.push_back(std::move(entry));
+        }
+        const unsigned workers = std::min<unsigned>(std::clamp(UsableProcessors() - 1, 1u, 6u),
+                                                    static_cast<unsigned>(entries_.size()));
+        for (unsigned t = 0; t < workers; ++t) {
+            threads_.emplace_back([this] { Work(); });
+        }
+    }
+
+    // True with the file's result in `out`; false when the file was not asked for (or its decoding had not
+    // started: the caller decodes it then).
+    bool Take(const std::string& path, D3DXDecodedTexture& out)
+    {
+        std::unique_lock lock(mutex_);
+        if (entries_.empty()) {
+            return false;
+        }
+        const std::string resolved = AbsolutePath(path);
+        const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return e.state != State::Taken && e.resolved == resolved;
+        });
+        if (entry == entries_.end()) {
+            return false;
+        }
+        if (entry->state == State::Waiting) {
+            entry->state = State::Taken;
+            return false;
+        }
+        changed_.wait(lock, [&] { return entry->state == State::Done; });
+        out = std::move(entry->result);
+        held_ -= entry->bytes;
+        entry->state = State::Taken;
+        changed_.notify_all();
+        return true;
+    }
+
+    std::size_t WaitingCount()
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                      [](const Entry& e) { return e.state == State::Done; }));
+    }
+
+    // Stops the workers once their current files are decoded and forgets every result; the memory their
+    // decoding left free in the allocator goes back to the system.
+    void Drop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        std::lock_guard lock(mutex_);
+        if (!threads_.empty()) {
+            ReturnFreeHeapMemory();
+        }
+        threads_.clear();
+        entries_.clear();
+        held_ = 0;
+        stopping_ = false;
+    }
+
+private:
+    static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
+    enum class State { Waiting, Decoding, Done, Taken };
+    struct Entry {
+        std::string resolved;
+        State state = State::Waiting;
+        D3DXDecodedTexture result;
+        std::size_t bytes = 0;
+    };
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            std::size_t next = entries_.size();
+            changed_.wait(lock, [&] {
+                next = static_cast<std::size_t>(
+                    std::find_if(entries_.begin(), entries_.end(),
+                                 [](const Entry& e) { return e.state == State::Waiting; }) -
+                    entries_.begin());
+                return stopping_ || next == entries_.size() || held_ < kHeldBytes;
+            });
+            if (stopping_ || next == entries_.size()) {
+                return;
+            }
+            Entry& entry = entries_[next];
+            entry.state = State::Decoding;
+            lock.unlock();
+            // Decoded for the largest texture any device takes; a smaller device's decode call decodes a
+            // larger image again.
+            D3DXDecodedTexture decoded;
+            DecodeTextureFile(entry.resolved, kMaxImageSide, kMaxImageSide, decoded);
+            std::size_t bytes = 0;
+            for (const std::vector<DWORD>& level : decoded.levels) {
+                bytes += level.size() * sizeof(DWORD);
+            }
+            lock.lock();
+            entry.result = std::move(decoded);
+            entry.bytes = bytes;
+            held_ += bytes;
+            entry.state = State::Done;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Entry> entries_; // never resized while workers run
+    std::vector<std::thread> threads_;
+    std::size_t held_ = 0;
+    bool stopping_ = false;
+};
+
+Prefetcher& ThePrefetcher()
+{
+    static Prefetcher prefetcher;
+    return prefetcher;
+}
+
+// The file's prefetched result when there is one that fits the device, else the file decoded here.
+void TakeOrDecodeTextureFile(const std::string& path, UINT maxWidth, UINT maxHeight, D3DXDecodedTexture& out)
+{
+    if (ThePrefetcher().Take(path, out) &&
+        (FAILED(out.result) || (out.width <= maxWidth && out.height <= maxHeight))) {
+        return;
+    }
+    out = D3DXDecodedTexture{};
+    DecodeTextureFile(path, maxWidth, maxHeight, out);
+}
+
 } // namespace
 
 HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecodedTexture& decoded,
@@ -158,6 +317,14 @@ HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecoded
         return D3DERR_INVALIDCALL;
     }
     const D3DFORMAT format = decoded.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    // The GL device makes its levels straight from the decoded ones.
+    if (auto* maker = dynamic_cast<TextureFromLevelsMaker*>(device); maker != nullptr) {
+        std::vector<const void*> levels;
+        for (const std::vector<DWORD>& level : decoded.levels) {
+            levels.push_back(level.data());
+        }
+        return maker->CreateTextureFromLevels(decoded.width, decoded.height, format, levels, texture);
+    }
     IDirect3DTexture9* created = nullptr;
     HRESULT hr = device->CreateTexture(decoded.width, decoded.height, 0, 0, format, D3DPOOL_MANAGED, &created,
                                        nullptr);
@@ -243,9 +410,10 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
     if (workers <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             D3DXDecodedTexture decoded;
-            DecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
+            TakeOrDecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
             take(i, decoded);
         }
+        ThePrefetcher().Drop();
         return;
     }
     // Workers take the files in order, never more than `ahead` beyond the one being taken.
@@ -266,7 +434,7 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
             const std::size_t i = next++;
             lock.unlock();
             D3DXDecodedTexture decoded;
-            DecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
+            TakeOrDecodeTextureFile(paths[i], maxWidth, maxHeight, decoded);
             lock.lock();
             results[i] = std::move(decoded);
             done[i] = true;
@@ -294,4 +462,15 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
     for (std::thread& thread : threads) {
         thread.join();
     }
+    ThePrefetcher().Drop();
+}
+
+void D3DXPrefetchTextureFiles(const std::vector<std::string>& paths)
+{
+    ThePrefetcher().Start(paths);
+}
+
+std::size_t D3DXPrefetchedTextureCount()
+{
+    return ThePrefetcher().WaitingCount();
 }

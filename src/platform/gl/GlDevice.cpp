@@ -552,17 +552,42 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
+    if ((usage & ~(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY)) != 0 || pool == D3DPOOL_SCRATCH ||
+        sharedHandle != nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return MakeTexture(width, height, levels, usage, format, pool, nullptr, texture);
+}
+
+HRESULT GlDevice::CreateTextureFromLevels(UINT width, UINT height, D3DFORMAT format,
+                                          const std::vector<const void*>& levels, IDirect3DTexture9** texture)
+{
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    if (width == 0 || height == 0 || levels.size() != FullChainLevels(width, height) ||
+        std::find(levels.begin(), levels.end(), nullptr) != levels.end()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return MakeTexture(width, height, static_cast<UINT>(levels.size()), 0, format, D3DPOOL_MANAGED, &levels,
+                       texture);
+}
+
+HRESULT GlDevice::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, const std::vector<const void*>* texels,
+                              IDirect3DTexture9** texture)
+{
     const UINT fullChain = width > 0 && height > 0 ? FullChainLevels(width, height) : 0;
     if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight ||
-        levels > fullChain || (usage & ~(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY)) != 0 ||
-        !GlTexture::SupportedFormat(format) || pool == D3DPOOL_SCRATCH || sharedHandle != nullptr) {
+        levels > fullChain || !GlTexture::SupportedFormat(format)) {
         return D3DERR_INVALIDCALL;
     }
     if (!MakeCurrent()) {
         return D3DERR_DEVICELOST;
     }
     auto* created = new GlTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool);
-    if (!created->CreateGlObject()) {
+    if (!created->CreateGlObject(texels)) {
         created->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }

@@ -7,6 +7,7 @@
 #include "platform/gl/FixedFunctionProgram.h"
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlContext.h"
+#include "platform/gl/TextureLevelWriter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,7 @@ class GlStateBlock;
 class GlTexture;
 class GlVertexBuffer;
 
-class GlDevice final : public IDirect3DDevice9 {
+class GlDevice final : public IDirect3DDevice9, public TextureFromLevelsMaker {
 public:
     // Takes the context (current on this thread) and a reference to direct3d. parameters are complete
     // (back-buffer size known). Call Initialise before use.
@@ -75,6 +76,9 @@ public:
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void** sharedHandle) override;
+    HRESULT CreateTextureFromLevels(UINT width, UINT height, D3DFORMAT format,
+                                    const std::vector<const void*>& levels,
+                                    IDirect3DTexture9** texture) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer, void** sharedHandle) override;
     HRESULT BeginScene() override;
@@ -114,6 +118,9 @@ public:
 
 private:
     ~GlDevice() override;
+    // Both ways of making a texture: zeroed levels when `texels` is null.
+    HRESULT MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        const std::vector<const void*>* texels, IDirect3DTexture9** texture);
 
     // Forced: a lost context (reported lost once); Lost: the window is hidden or minimised; NotReset:
     // usable again after a Reset.

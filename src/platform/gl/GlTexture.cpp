@@ -82,7 +82,7 @@ bool GlTexture::HasAlpha() const
     return !GlFormatOf(format_).opaque;
 }
 
-bool GlTexture::CreateGlObject()
+bool GlTexture::CreateGlObject(const std::vector<const void*>* texels)
 {
     const GlFormat gl = GlFormatOf(format_);
     glGenTextures(1, &name_);
@@ -92,13 +92,16 @@ bool GlTexture::CreateGlObject()
     if (gl.opaque) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
-    // Levels start zeroed, from one buffer of the largest level's size that is freed again.
-    const std::vector<std::uint8_t> zeros(LevelBytes(0), 0);
+    // Without texels, levels start zeroed from one buffer of the largest level's size that is freed again.
+    std::vector<std::uint8_t> zeros;
+    if (texels == nullptr || texels->size() < levels_.size()) {
+        zeros.assign(LevelBytes(0), 0);
+    }
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         const Level& level = levels_[i];
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), gl.internalFormat,
                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, gl.format,
-                     gl.type, zeros.data());
+                     gl.type, zeros.empty() ? (*texels)[i] : zeros.data());
     }
     const bool ok = glGetError() == GL_NO_ERROR;
     device_->TextureBindingChanged();

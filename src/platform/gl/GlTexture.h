@@ -19,8 +19,10 @@ public:
     static bool SupportedFormat(D3DFORMAT format);
     static UINT BytesPerPixel(D3DFORMAT format);
 
-    // Creates the GL object with zeroed levels; the device's context is current. False on a GL failure.
-    bool CreateGlObject();
+    // Creates the GL object with zeroed levels, or with the given texels (one pointer per level, rows of
+    // width x bytes per pixel, no padding; the caller keeps them); the device's context is current. False on
+    // a GL failure.
+    bool CreateGlObject(const std::vector<const void*>* texels = nullptr);
     GLuint GlName() const { return name_; }
     bool HasAlpha() const;
     // Uploads a whole level of texels (rows of width x bytes per pixel, no padding) without a lock.

@@ -6,7 +6,6 @@
 #include "platform/PlatformDefaults.h"
 #include "platform/posix/Spawn.h"
 
-#include <malloc.h>
 #include <sched.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -59,12 +58,6 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
 int GetThreadPriority(HANDLE thread)
 {
     return thread == kCurrentThread ? t_priority : THREAD_PRIORITY_NORMAL;
-}
-
-void ReturnLargeBlocksWhenFreed()
-{
-    // A fixed threshold also ends glibc's raising of it to the size of each freed mapped block.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 HINSTANCE ShellExecute(HWND /*window*/, LPCSTR verb, LPCSTR file, LPCSTR /*parameters*/, LPCSTR /*directory*/,

@@ -32,6 +32,11 @@ HANDLE GetCurrentThread()
     return kCurrentThread;
 }
 
+// The process heap maps large blocks of its own and gives them back when freed.
+void ReturnLargeBlocksWhenFreed() {}
+
+void ReturnFreeHeapMemory() {}
+
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
     if (thread != kCurrentThread) {
