@@ -3,6 +3,7 @@
    SWAPCOUNT_OUT. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,20 +21,29 @@ static double Now(clockid_t clock)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+/* Runs inside the SIGTERM handler, so only async-signal-safe calls: the handler can interrupt a malloc, and
+   stdio's fopen would then wait for its lock for ever. */
 static void Report(void)
 {
     const char* path = getenv("SWAPCOUNT_OUT");
-    FILE* out = path ? fopen(path, "w") : stderr;
-    if (out == NULL || frames < 2 || firstCpu < 0.0) {
+    if (frames < 2 || firstCpu < 0.0) {
+        return;
+    }
+    const int out = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : STDERR_FILENO;
+    if (out < 0) {
         return;
     }
     /* Frames after the first, so start-up is left out. */
     const double cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - firstCpu;
     const double wall = Now(CLOCK_MONOTONIC) - firstWall;
-    fprintf(out, "frames %lu cpu_ms_per_frame %.2f wall_ms_per_frame %.2f\n", frames - 1,
-            cpu * 1000.0 / (double)(frames - 1), wall * 1000.0 / (double)(frames - 1));
-    if (out != stderr) {
-        fclose(out);
+    char line[160];
+    const int n = snprintf(line, sizeof line, "frames %lu cpu_ms_per_frame %.2f wall_ms_per_frame %.2f\n",
+                           frames - 1, cpu * 1000.0 / (double)(frames - 1), wall * 1000.0 / (double)(frames - 1));
+    if (n > 0 && write(out, line, (size_t)n) < 0) {
+        /* Nothing to tell anyone from inside the handler. */
+    }
+    if (out != STDERR_FILENO) {
+        close(out);
     }
 }
 
