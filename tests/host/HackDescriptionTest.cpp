@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,19 +24,34 @@ struct Element {
     std::map<std::string, std::string> attributes;
 };
 
-std::vector<Element> ReadElements(const char* path)
+std::string ReadText(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command, boolean, number and option elements in the order of the file, with their attributes. Plain
+// searches rather than std::regex: GCC 12 warns inside <regex> under the sanitizers, and warnings fail the
+// build.
+std::vector<Element> ReadElements(const char* path)
+{
+    const std::string text = ReadText(path);
     std::vector<Element> elements;
-    const std::regex element(R"(<(command|boolean|number|option)\b([^>]*)>)");
-    const std::regex attribute(R"(([-_a-z]+)="([^"]*)\")");
-    for (auto e = std::sregex_iterator(text.begin(), text.end(), element); e != std::sregex_iterator(); ++e) {
-        Element found{(*e)[1], {}};
-        const std::string attributes = (*e)[2];
-        for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
-             a != std::sregex_iterator(); ++a) {
-            found.attributes[(*a)[1]] = (*a)[2];
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        const std::size_t nameEnd = text.find_first_of(" \t\n/>", at + 1);
+        const std::string kind = text.substr(at + 1, nameEnd - at - 1);
+        if (kind != "command" && kind != "boolean" && kind != "number" && kind != "option") {
+            continue;
+        }
+        Element found{kind, {}};
+        const std::string attributes = text.substr(nameEnd, text.find('>', nameEnd) - nameEnd);
+        for (std::size_t eq = attributes.find("=\""); eq != std::string::npos;
+             eq = attributes.find("=\"", eq + 1)) {
+            const std::size_t nameStart = attributes.find_last_of(" \t\n", eq) + 1;
+            const std::size_t valueEnd = attributes.find('"', eq + 2);
+            found.attributes[attributes.substr(nameStart, eq - nameStart)] =
+                attributes.substr(eq + 2, valueEnd - eq - 2);
+            eq = valueEnd;
         }
         elements.push_back(found);
     }
@@ -114,30 +129,32 @@ TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
 // option; a slider's values are whole numbers and its default lies in its range.
 TEST(HackDescriptionTest, FollowsTheDescriptionFormatsRules)
 {
-    std::ifstream in(AQ_HACK_DESCRIPTION, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadText(AQ_HACK_DESCRIPTION);
     EXPECT_NE(text.find("<screensaver name=\"aquarium\" _label=\"Aquarium\""), std::string::npos);
 
-    const std::regex select(R"(<select\b[^>]*>([\s\S]*?)</select>)");
     int menus = 0;
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), select); m != std::sregex_iterator(); ++m) {
+    for (std::size_t at = text.find("<select"); at != std::string::npos; at = text.find("<select", at)) {
         ++menus;
-        const std::string body = (*m)[1];
-        const std::regex option(R"(<option\b([^>]*)/>)");
+        const std::size_t end = text.find("</select>", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string body = text.substr(at, end - at);
+        at = end;
         int defaults = 0;
         std::set<std::string> switches;
-        for (auto o = std::sregex_iterator(body.begin(), body.end(), option); o != std::sregex_iterator();
-             ++o) {
-            const std::string attributes = (*o)[1];
+        for (std::size_t o = body.find("<option"); o != std::string::npos; o = body.find("<option", o + 1)) {
+            const std::string attributes = body.substr(o, body.find("/>", o) - o);
             SCOPED_TRACE(attributes);
             EXPECT_NE(attributes.find("_label=\""), std::string::npos);
-            std::smatch set;
-            if (std::regex_search(attributes, set, std::regex(R"(arg-set="(\S+) [^"]+")"))) {
-                switches.insert(set[1]);
-            } else {
-                EXPECT_EQ(attributes.find("arg-set"), std::string::npos) << "an option names its value";
+            const std::size_t set = attributes.find("arg-set=\"");
+            if (set == std::string::npos) {
                 ++defaults;
+                continue;
             }
+            const std::size_t value = set + 9;
+            const std::string arg = attributes.substr(value, attributes.find('"', value) - value);
+            const std::size_t space = arg.find(' ');
+            EXPECT_TRUE(space != std::string::npos && space + 1 < arg.size()) << "an option names its value";
+            switches.insert(arg.substr(0, space));
         }
         EXPECT_EQ(defaults, 1) << body;
         EXPECT_EQ(switches.size(), 1u) << body;
@@ -153,7 +170,10 @@ TEST(HackDescriptionTest, FollowsTheDescriptionFormatsRules)
         EXPECT_EQ(a.at("type"), "slider");
         EXPECT_TRUE(a.contains("_low-label") && a.contains("_high-label"));
         for (const char* end : {"low", "high", "default"}) {
-            EXPECT_TRUE(std::regex_match(a.at(end), std::regex("[0-9]+"))) << end << " is not a whole number";
+            const std::string& number = a.at(end);
+            EXPECT_TRUE(!number.empty() && std::all_of(number.begin(), number.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; }))
+                << end << " is not a whole number";
         }
         EXPECT_LE(std::stoi(a.at("low")), std::stoi(a.at("default")));
         EXPECT_LE(std::stoi(a.at("default")), std::stoi(a.at("high")));
