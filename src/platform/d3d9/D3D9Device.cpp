@@ -13,6 +13,10 @@ namespace {
 
 std::atomic<unsigned long long> g_presentedFrames{0};
 
+// Constant-initialised, so registration from another file's static initialiser is safe.
+std::atomic<HWND (*)(HWND)> g_systemWindow{nullptr};
+std::atomic<HMONITOR (*)(const RECT&)> g_monitorCovering{nullptr};
+
 // Vertices a primitive list of `count` primitives reads.
 UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count)
 {
@@ -73,6 +77,36 @@ template <typename Index> bool IndicesWithin(const void* indices, UINT count, UI
 unsigned long long PresentedFrameCount()
 {
     return g_presentedFrames.load();
+}
+
+void RegisterD3D9WindowLink(const D3D9WindowLink& link)
+{
+    g_systemWindow = link.systemWindow;
+    g_monitorCovering = link.monitorCovering;
+}
+
+HWND SystemWindowOf(HWND window)
+{
+    const auto map = g_systemWindow.load();
+    return window != nullptr && map != nullptr ? map(window) : window;
+}
+
+HMONITOR LayerMonitorOf(void* systemMonitor)
+{
+    const auto covering = g_monitorCovering.load();
+    RECT area{};
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+    if (covering == nullptr || !d3d9sys::MonitorArea(systemMonitor, left, top, right, bottom)) {
+        return static_cast<HMONITOR>(systemMonitor);
+    }
+    area.left = static_cast<LONG>(left);
+    area.top = static_cast<LONG>(top);
+    area.right = static_cast<LONG>(right);
+    area.bottom = static_cast<LONG>(bottom);
+    return covering(area);
 }
 
 bool WidenBackBuffer(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, d3d9sys::PresentParameters& system)
@@ -252,6 +286,8 @@ HRESULT D3D9Device::Reset(D3DPRESENT_PARAMETERS* parameters)
         system.deviceWindow = ownedWindow_;
         system.windowed = TRUE;
         system.fullScreenRefreshRate = 0;
+    } else {
+        system.deviceWindow = SystemWindowOf(parameters->hDeviceWindow);
     }
     const bool widened = WidenBackBuffer(direct3d_, adapter_, type_, system);
     const HRESULT hr = d3d9sys::Reset(system_, &system);
@@ -259,9 +295,9 @@ HRESULT D3D9Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     const HWND window = parameters->hDeviceWindow;
     FromSystem(system, *parameters);
     RestoreBackBufferFormat(widened, *parameters);
+    parameters->hDeviceWindow = window;
     if (ownedWindow_ != nullptr) {
         parameters->Windowed = windowed;
-        parameters->hDeviceWindow = window;
     }
     inScene_ = false;
     fvf_ = 0;
@@ -342,7 +378,7 @@ HRESULT D3D9Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* paramet
     if (SUCCEEDED(hr)) {
         parameters->AdapterOrdinal = system.adapter;
         parameters->DeviceType = static_cast<D3DDEVTYPE>(system.deviceType);
-        parameters->hFocusWindow = static_cast<HWND>(system.focusWindow);
+        parameters->hFocusWindow = focusWindow_;
         parameters->BehaviorFlags = behaviourFlags_;
     }
     return hr;

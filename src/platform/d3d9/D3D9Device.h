@@ -83,11 +83,12 @@ public:
     // The next TestCooperativeLevel answers D3DERR_DEVICELOST, later ones D3DERR_DEVICENOTRESET until Reset.
     void ForceLoss() { loss_ = ForcedLoss::Lost; }
     // Where and how the device was asked for: Reset widens the back buffer on the same adapter and device
-    // type, and GetCreationParameters reports the behaviour flags asked for.
-    void SetOrigin(UINT adapter, D3DDEVTYPE type, DWORD behaviourFlags, bool widened)
+    // type, and GetCreationParameters reports the focus window and behaviour flags asked for.
+    void SetOrigin(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags, bool widened)
     {
         adapter_ = adapter;
         type_ = type;
+        focusWindow_ = focusWindow;
         behaviourFlags_ = behaviourFlags;
         widened_ = widened;
     }
@@ -129,12 +130,27 @@ private:
     ForcedLoss loss_ = ForcedLoss::None;
     UINT adapter_ = 0;
     D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
+    HWND focusWindow_ = nullptr;
     DWORD behaviourFlags_ = 0;
     bool widened_ = false;
     void* ownedWindow_ = nullptr;
     D3DDISPLAYMODE offscreenMode_{};
     D3DDEVICE_CREATION_PARAMETERS offscreenCreation_{};
 };
+
+// How devices reach the window system's own windows and monitors. aq_gfx_system registers the window layer's
+// at start-up; without it (tests on fake windows, offscreen devices on hidden system windows) handles pass
+// to the system as they are.
+struct D3D9WindowLink {
+    HWND (*systemWindow)(HWND window) = nullptr; // the system window behind one of the layer's
+    HMONITOR (*monitorCovering)
+    (const RECT& area) = nullptr; // the layer's monitor over a system monitor's area
+};
+void RegisterD3D9WindowLink(const D3D9WindowLink& link);
+// The system window for a window handle given to the device (null stays null).
+HWND SystemWindowOf(HWND window);
+// The layer's monitor for a system monitor handle.
+HMONITOR LayerMonitorOf(void* systemMonitor);
 
 // Asks the system for an A8R8G8B8 back buffer in place of an X8R8G8B8 one (or the desktop's X8R8G8B8 for a
 // windowed D3DFMT_UNKNOWN) where direct3d allows it: the GL device keeps the alpha that draws write into its

@@ -117,7 +117,7 @@ HRESULT D3D9Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* cap
 
 HMONITOR D3D9Direct3D::GetAdapterMonitor(UINT adapter)
 {
-    return static_cast<HMONITOR>(d3d9sys::AdapterMonitor(system_, adapter));
+    return LayerMonitorOf(d3d9sys::AdapterMonitor(system_, adapter));
 }
 
 HRESULT D3D9Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,
@@ -131,17 +131,20 @@ HRESULT D3D9Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
         return D3DERR_INVALIDCALL;
     }
     d3d9sys::PresentParameters system = ToSystem(*parameters);
+    system.deviceWindow = SystemWindowOf(parameters->hDeviceWindow);
     const bool widened = WidenBackBuffer(this, adapter, type, system);
     d3d9sys::Object* created = nullptr;
     // A pure device answers none of the Get calls that the layer's devices answer (the scene reads its
     // sampler states, material and viewport back); the device is made without it and reports it as asked.
-    const HRESULT hr = d3d9sys::CreateDevice(system_, adapter, type, focusWindow,
+    const HRESULT hr = d3d9sys::CreateDevice(system_, adapter, type, SystemWindowOf(focusWindow),
                                              behaviourFlags & ~D3DCREATE_PUREDEVICE, &system, &created);
     if (SUCCEEDED(hr)) {
+        const HWND window = parameters->hDeviceWindow;
         FromSystem(system, *parameters);
         RestoreBackBufferFormat(widened, *parameters);
+        parameters->hDeviceWindow = window;
         auto* made = new D3D9Device(this, created);
-        made->SetOrigin(adapter, type, behaviourFlags, widened);
+        made->SetOrigin(adapter, type, focusWindow, behaviourFlags, widened);
         *device = made;
     }
     return hr;

@@ -59,7 +59,7 @@ std::vector<AdapterDescription> HeadlessAdapterSource::Adapters()
         std::memcpy(&adapter.deviceIdentifier, identifier.deviceIdentifier, sizeof adapter.deviceIdentifier);
     }
     adapter.deviceName = "offscreen";
-    adapter.monitor = static_cast<HMONITOR>(d3d9sys::AdapterMonitor(system.Get(), 0));
+    adapter.monitor = LayerMonitorOf(d3d9sys::AdapterMonitor(system.Get(), 0));
     d3d9sys::Caps caps{};
     adapter.hal = SUCCEEDED(d3d9sys::GetAdapterCaps(system.Get(), 0, D3DDEVTYPE_HAL, &caps));
     if (adapter.hal) {
@@ -129,7 +129,7 @@ HRESULT CreateOffscreenDevice(IDirect3D9* direct3d, const AdapterDescription& ad
         return hr;
     }
     auto* ours = new D3D9Device(direct3d, created);
-    ours->SetOrigin(ordinal, type, behaviourFlags, widened);
+    ours->SetOrigin(ordinal, type, focusWindow, behaviourFlags, widened);
     const D3DDISPLAYMODE mode = p.Windowed ? adapter.desktopMode
                                            : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight,
                                                             p.FullScreen_RefreshRateInHz, p.BackBufferFormat};

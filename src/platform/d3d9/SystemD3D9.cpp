@@ -117,6 +117,20 @@ void DestroyHiddenWindow(void* window)
     DestroyWindow(static_cast<HWND>(window));
 }
 
+bool MonitorArea(void* monitor, long& left, long& top, long& right, long& bottom)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !GetMonitorInfoW(static_cast<HMONITOR>(monitor), &info)) {
+        return false;
+    }
+    left = info.rcMonitor.left;
+    top = info.rcMonitor.top;
+    right = info.rcMonitor.right;
+    bottom = info.rcMonitor.bottom;
+    return true;
+}
+
 std::uint32_t AddRef(Object* object)
 {
     return reinterpret_cast<IUnknown*>(object)->AddRef();

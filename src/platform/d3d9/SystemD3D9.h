@@ -130,6 +130,9 @@ struct Caps {
 void* CreateHiddenWindow(unsigned width, unsigned height);
 void DestroyHiddenWindow(void* window);
 
+// The desktop area of a system monitor (GetMonitorInfo). False for a handle the system does not know.
+bool MonitorArea(void* monitor, long& left, long& top, long& right, long& bottom);
+
 // ---- the Direct3D object ----
 unsigned AdapterCount(Object* direct3d);
 Result GetAdapterIdentifier(Object* direct3d, unsigned adapter, std::uint32_t flags, AdapterIdentifier* out);
