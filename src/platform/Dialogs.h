@@ -246,6 +246,9 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+// The text shown while the pointer rests on control `id` (UTF-8, already in the user's language; null or
+// empty: none), replacing the template's. FALSE when the dialog has no such control.
+BOOL SetDlgItemTooltip(HWND dialog, int id, LPCSTR text);
 // Copies at most size - 1 bytes (never splitting a UTF-8 character) and returns the bytes copied.
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);

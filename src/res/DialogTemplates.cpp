@@ -49,6 +49,7 @@ DialogTemplate SettingsDialog()
         {1076, K::RadioButton, N_("Curtain"), 276, 56, 39, 10},
         {1077, K::TrackBar, "", 317, 45, 72, 15, kItemDisabled},
         {1065, K::PushButton, N_("Add scene"), 274, 75, 42, 14},
+        {1061, K::Static, "", 320, 78, 70, 8, kItemEllipsis},
         {1060, K::BitmapButton, "", 274, 94, 101, 58},
         {1059, K::VScrollBar, "", 378, 95, 10, 57},
         {1064, K::PushButton, N_("Add fish"), 274, 160, 41, 17},
@@ -68,6 +69,22 @@ DialogTemplate SettingsDialog()
         {1083, K::PushButton, N_("Display settings"), 266, 354, 53, 12},
         {1063, K::PushButton, N_("Run"), 325, 354, 31, 12},
         {1, K::DefPushButton, N_("OK"), 361, 354, 31, 12},
+    };
+    // The controls that carry no text of their own.
+    t.tooltips = {
+        {1049, N_("A colour of the light's cycle: click to change it")},
+        {1050, N_("A colour of the light's cycle: click to change it")},
+        {1051, N_("A colour of the light's cycle: click to change it")},
+        {1052, N_("A colour of the light's cycle: click to change it")},
+        {1053, N_("A colour of the light's cycle: click to change it")},
+        {1054, N_("A colour of the light's cycle: click to change it")},
+        {1072, N_("The ambient sound")},
+        {1071, N_("Volume of the ambient sound")},
+        {1070, N_("Volume of the music")},
+        {1060, N_("Show this scene in the aquarium")},
+        {1059, N_("Browse the scenes")},
+        {1016, N_("Browse the fish kinds")},
+        {1077, N_("Where the column of bubbles rises")},
     };
     return t;
 }

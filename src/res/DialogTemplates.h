@@ -29,6 +29,9 @@ enum class DialogItemKind {
 
 inline constexpr UINT kItemHidden = 0x1;   // not shown (a hidden static holds a text for the code)
 inline constexpr UINT kItemDisabled = 0x2; // disabled when the dialog opens
+// A one-line label of names from outside the program (content folders): a text longer than the label ends in
+// "..." instead of moving its neighbours apart.
+inline constexpr UINT kItemEllipsis = 0x4;
 
 struct DialogItem {
     int id = -1; // -1 for items the code never addresses
@@ -41,6 +44,12 @@ struct DialogItem {
     UINT flags = 0;
 };
 
+// A control's tooltip: shown while the pointer rests on it (English, shown through the catalogs).
+struct DialogTooltip {
+    int id = -1;
+    std::string_view text;
+};
+
 struct DialogTemplate {
     WORD id = 0;
     std::string_view title;
@@ -50,6 +59,7 @@ struct DialogTemplate {
     std::string_view font = "Tahoma";
     int pointSize = 8;
     std::vector<DialogItem> items;
+    std::vector<DialogTooltip> tooltips;
 };
 
 // The template of resource `id`; null when there is none.

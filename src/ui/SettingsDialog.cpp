@@ -18,6 +18,7 @@
 #include "platform/Monitors.h"
 #include "platform/Painter.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "scene/BubbleSystem.h"
 #include "ui/InstallContent.h"
@@ -40,6 +41,7 @@ constexpr int kBrightnessSlider = 1048;
 constexpr int kFirstColourButton = 1049;
 constexpr int kSceneScroll = 1059;
 constexpr int kSceneButton = 1060;
+constexpr int kSceneName = 1061;
 constexpr int kRun = 1063;
 constexpr int kAddFish = 1064;
 constexpr int kAddScene = 1065;
@@ -194,9 +196,16 @@ void ShowFishRows(HWND dialog, SettingsDialogState& state, int firstRow)
         if (kind < kinds.size()) {
             SetPicture(dialog, kPictureButtons[r], kinds[kind].picture);
             SetDlgItemText(dialog, kCountButtons[r], std::to_string(kinds[kind].count).c_str());
+            // The pictures carry no names: the tooltips say which kind a click adds or removes.
+            SetDlgItemTooltip(dialog, kPictureButtons[r],
+                              FormatText(Translate("Add one %s"), {kinds[kind].name}).c_str());
+            SetDlgItemTooltip(dialog, kCountButtons[r],
+                              FormatText(Translate("Remove one %s"), {kinds[kind].name}).c_str());
         } else {
             SetPicture(dialog, kPictureButtons[r], nullptr);
             SetDlgItemText(dialog, kCountButtons[r], "0");
+            SetDlgItemTooltip(dialog, kPictureButtons[r], nullptr);
+            SetDlgItemTooltip(dialog, kCountButtons[r], nullptr);
         }
     }
 }
@@ -206,6 +215,10 @@ void ShowScene(HWND dialog, const SettingsDialogState& state)
     const auto& scenes = state.app->Config().sceneList;
     const std::size_t shown = static_cast<std::size_t>(state.sceneShown);
     SetPicture(dialog, kSceneButton, shown < scenes.size() ? scenes[shown].picture : nullptr);
+    // The name beside the picture ends in "..." where it is long; its tooltip shows it whole.
+    const char* name = shown < scenes.size() ? scenes[shown].name.c_str() : "";
+    SetDlgItemText(dialog, kSceneName, name);
+    SetDlgItemTooltip(dialog, kSceneName, name);
 }
 
 void UpdateRanges(SettingsDialogState& state)
@@ -226,7 +239,16 @@ void AddFish(HWND dialog, SettingsDialogState& state, int row)
 {
     Configuration& config = state.app->Config();
     const int kind = state.firstFishRow + row;
-    if (kind >= static_cast<int>(config.fishKindList.size()) || config.fishCount >= config.maxFish) {
+    if (kind >= static_cast<int>(config.fishKindList.size())) {
+        return;
+    }
+    if (config.fishCount >= config.maxFish) {
+        // A click that adds nothing says why, or the full aquarium would look like a broken button.
+        const std::string text =
+            FormatText(Translate("The aquarium holds at most %s fish. Remove one (click its count) before "
+                                 "you add another."),
+                       {std::to_string(config.maxFish)});
+        MessageBox(dialog, text.c_str(), Translate("Aquarium Settings"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     FishKind& entry = config.fishKindList[static_cast<std::size_t>(kind)];
@@ -444,9 +466,11 @@ void OpenDialog(HWND dialog, SettingsDialogState& state)
 
     HWND deviceWindow = GetControlDeviceWindow(dialog, kPreviewFrame);
     if (deviceWindow == nullptr) {
-        SetDlgItemText(dialog, kPreviewFrame, "No preview: no window for the graphics device here");
+        SetDlgItemText(dialog, kPreviewFrame,
+                       Translate("No preview: no window for the graphics device here"));
     } else if (FAILED(app.OpenPreview(deviceWindow))) {
-        SetDlgItemText(dialog, kPreviewFrame, "No preview: the graphics device could not be created");
+        SetDlgItemText(dialog, kPreviewFrame,
+                       Translate("No preview: the graphics device could not be created"));
     } else {
         state.previewOpen = true;
     }

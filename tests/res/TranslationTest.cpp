@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@ struct Shown {
     std::string soundCheck; // dialog 107, control 1073
     std::string title;      // dialog 201
     std::string hidden;     // dialog 201's hidden format 2016
+    std::string volumeTip;  // dialog 107, the tooltip of control 1071
 };
 
 INT_PTR CloseOnCancel(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -50,6 +53,7 @@ Shown ShownTexts()
     FakeDialogs().WhenOpened(107, [&](Dialog& d) {
         shown.okButton = ControlText(d, IDOK);
         shown.soundCheck = ControlText(d, 1073);
+        shown.volumeTip = d.Control(1071).tooltip;
         d.PressEscape();
     });
     DialogBoxParam(nullptr, MAKEINTRESOURCE(107), nullptr, CloseOnCancel, 0);
@@ -69,10 +73,12 @@ const Shown kEnglish{
     "OK",
     "Play sound",
     "Display Settings",
-    "%d × %d, %d-bit colour"};
-const Shown kChinese{"Korvessa", "Direct3D 8.0 不能初始化，请更新 DirectX 到最新版本。",
-                     "确定",     "播放声音",
-                     "显示设置", "%d ×%d, %d 位色"};
+    "%d × %d, %d-bit colour",
+    "Volume of the ambient sound"};
+const Shown kChinese{"Korvessa",      "Direct3D 8.0 不能初始化，请更新 DirectX 到最新版本。",
+                     "确定",          "播放声音",
+                     "显示设置",      "%d ×%d, %d 位色",
+                     "环境声音的音量"};
 
 class TranslationTest : public ::testing::Test {
 protected:
@@ -137,6 +143,34 @@ TEST_F(TranslationTest, TextsFollowTheLocaleAsGettextChoosesIt)
         EXPECT_EQ(shown.soundCheck, c.expected->soundCheck) << where;
         EXPECT_EQ(shown.title, c.expected->title) << where;
         EXPECT_EQ(shown.hidden, c.expected->hidden) << where;
+        EXPECT_EQ(shown.volumeTip, c.expected->volumeTip) << where;
+    }
+}
+
+// A text added to a template without its entry in the zh_CN catalog would show in English there.
+TEST_F(TranslationTest, EveryTemplateTextAndTooltipHasAChineseText)
+{
+    UseEnvironment({"", "", "", "zh_CN.UTF-8"});
+    auto english = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    for (WORD id : {WORD{107}, WORD{117}, WORD{200}, WORD{201}}) {
+        const DialogTemplate* t = FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        std::vector<std::string_view> texts{t->title};
+        for (const DialogItem& item : t->items) {
+            texts.push_back(item.text);
+        }
+        for (const DialogTooltip& tip : t->tooltips) {
+            texts.push_back(tip.text);
+        }
+        for (std::string_view text : texts) {
+            const std::string key(text);
+            if (english(text)) {
+                EXPECT_NE(std::string(Translate(key.c_str())), key) << "dialog " << id;
+            }
+        }
     }
 }
 

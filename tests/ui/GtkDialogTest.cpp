@@ -757,6 +757,64 @@ TEST_F(GtkDialogTest, EverySettingsButtonIsReachableWithThePointer)
     EXPECT_EQ(Run(107), IDOK);
 }
 
+// The settings dialog's look where its English texts grew the layout past the template: the background its
+// procedure paints for the template covers the whole dialog (no bare strip beside or below it), the controls
+// show their tooltips, and a long scene name ends in an ellipsis instead of moving the controls apart.
+TEST_F(GtkDialogTest, GrownSettingsDialogKeepsItsBackgroundTooltipsAndLayout)
+{
+    constexpr COLORREF kPaint = RGB(0x20, 0x80, 0xC0);
+    script.extra = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message != WM_PAINT) {
+            return FALSE;
+        }
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(dialog, &paint);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        HBRUSH brush = CreateSolidBrush(kPaint);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(dialog, &paint);
+        return TRUE;
+    };
+    script.init = [](HWND dialog) { SetDlgItemTooltip(dialog, 1023, "Add one Clownfish"); };
+    SIZE before{};
+    script.steps = {
+        OnceShown([&](HWND dialog) {
+            SIZE window{};
+            EXPECT_TRUE(DialogSizes(dialog, &window, &before));
+            const RECT client = DialogUnitsToPixels(0, 0, 400, 369);
+            EXPECT_GT(before.cx, client.right) << "the English texts grow the layout";
+            const Shot shot = Capture(dialog, "settings_background.png");
+            if (!shot.pixels.empty()) {
+                const std::uint32_t expected = 0x2080C0;
+                EXPECT_EQ(shot.At(before.cx - 3, 8), expected) << "beside the template's width";
+                EXPECT_EQ(shot.At(3, before.cy - 3), expected) << "at the bottom";
+                EXPECT_EQ(shot.At(before.cx - 3, before.cy - 3), expected) << "in the far corner";
+            }
+            EXPECT_EQ(DialogControlTooltip(dialog, 1071), "Volume of the ambient sound");
+            EXPECT_EQ(DialogControlTooltip(dialog, 1023), "Add one Clownfish");
+            EXPECT_EQ(DialogControlTooltip(dialog, 1065), "") << "a control with a text of its own";
+            SetDlgItemText(dialog, 1061,
+                           "A scene whose folder name is far longer than its label could ever hold");
+            return true;
+        }),
+        [&](HWND dialog) {
+            SIZE window{};
+            SIZE content{};
+            RECT name{};
+            EXPECT_TRUE(DialogSizes(dialog, &window, &content));
+            EXPECT_TRUE(DialogControlPlace(dialog, 1061, &name));
+            EXPECT_EQ(content.cx, before.cx);
+            EXPECT_EQ(content.cy, before.cy);
+            EXPECT_EQ(name.right - name.left, DialogUnitsToPixels(0, 0, 70, 8).right);
+            SynthesizeKeyPress(kEscape);
+            return true;
+        },
+    };
+    EXPECT_EQ(Run(107), IDCANCEL);
+}
+
 TEST_F(GtkDialogTest, DialogWorkKeepsTheDialogDrawnAndHoldsItsInput)
 {
     const RECT random = DialogUnitsToPixels(205, 206, 33, 10);

@@ -15,6 +15,7 @@
 #include "host/DisplaySettings.h"
 #include "host/SaverMode.h"
 #include "platform/Dialogs.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/fakedialog/FakeDialogs.h"
 #include "res/StringTable.h"
 
@@ -212,6 +213,44 @@ TEST_F(SettingsDialogTest, FishRowsScrollOverTheKinds)
     }
 }
 
+// The pictures carry no names: the scene's stands beside it, the fish rows' tooltips say which kind a click
+// adds or removes, and both follow their scroll bars.
+TEST_F(SettingsDialogTest, TheSceneShownAndEveryFishRowAreNamed)
+{
+    WriteConfig(5, [](Configuration& c) { c.sceneList = {SceneEntry{"Reef"}, SceneEntry{"Lagoon"}}; });
+    AquariumApp app;
+    app.SetAudioEnabled(false);
+    auto tips = [](Dialog& d, std::initializer_list<int> ids) {
+        std::vector<std::string> texts;
+        for (int id : ids) {
+            texts.push_back(d.Control(id).tooltip);
+        }
+        return texts;
+    };
+    Run(app, [&](Dialog& d) {
+        EXPECT_EQ(d.Control(1061).text, "Reef");
+        d.Scroll(1059, SB_LINEDOWN);
+        EXPECT_EQ(d.Control(1061).text, "Lagoon");
+        EXPECT_EQ(d.Control(1061).tooltip, "Lagoon") << "the whole name, where the label cuts it";
+        EXPECT_EQ(tips(d, {1023, 1026, 1028, 1030}),
+                  (std::vector<std::string>{"Add one k0", "Add one k1", "Add one k2", "Add one k3"}));
+        EXPECT_EQ(tips(d, {1022, 1029}), (std::vector<std::string>{"Remove one k0", "Remove one k3"}));
+        d.Scroll(1016, SB_LINEDOWN);
+        EXPECT_EQ(tips(d, {1023, 1030, 1029}),
+                  (std::vector<std::string>{"Add one k1", "Add one k4", "Remove one k4"}));
+        EXPECT_FALSE(d.Control(1016).tooltip.empty()) << "the template's tooltip of the scroll bar";
+        d.Click(2);
+    });
+    WriteConfig(1);
+    AquariumApp empty;
+    empty.SetAudioEnabled(false);
+    Run(empty, [&](Dialog& d) {
+        EXPECT_EQ(d.Control(1061).text, "") << "no scene";
+        EXPECT_EQ(tips(d, {1026, 1025}), (std::vector<std::string>{"", ""})) << "a row without a kind";
+        d.Click(2);
+    });
+}
+
 TEST_F(SettingsDialogTest, AddingAndRemovingFishKeepsTheKindsDense)
 {
     WriteConfig(2, [](Configuration& c) { c.maxFish = 3; });
@@ -224,8 +263,13 @@ TEST_F(SettingsDialogTest, AddingAndRemovingFishKeepsTheKindsDense)
         d.Click(1023);
         d.Click(1026); // row 1: kind 1
         EXPECT_EQ(kinds(), (std::vector<int>{0, 0, 1, -1}));
-        d.Click(1026); // at maxFish: nothing
+        const std::size_t boxes = FakeMessageBoxes().shown.size();
+        d.Click(1026); // at maxFish: nothing but a message that names the limit
         EXPECT_EQ(config.fishCount, 3);
+        ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 1);
+        EXPECT_NE(FakeMessageBoxes().shown.back().text.find("at most 3 fish"), std::string::npos)
+            << FakeMessageBoxes().shown.back().text;
+        EXPECT_EQ(FakeMessageBoxes().shown.back().icon, MessageBoxIcon::Information);
         EXPECT_EQ(CountTexts(d), (std::vector<std::string>{"2", "1", "0", "0"}));
 
         d.Click(1022); // remove one of kind 0: the last one added takes its place
@@ -237,6 +281,7 @@ TEST_F(SettingsDialogTest, AddingAndRemovingFishKeepsTheKindsDense)
         d.Click(1027); // a row without a kind: nothing
         d.Click(1028);
         EXPECT_EQ(config.fishCount, 1);
+        EXPECT_EQ(FakeMessageBoxes().shown.size(), boxes + 1) << "only a click past the limit says so";
         EXPECT_EQ(CountTexts(d), (std::vector<std::string>{"1", "0", "0", "0"}));
         d.Click(2);
     });
@@ -372,6 +417,7 @@ TEST_F(SettingsDialogTest, InstalledKindAndSceneShowAtOnceWithTheirPictures)
         ASSERT_EQ(config.fishKindList.size(), 5u);
         EXPECT_NE(d.Control(1030).image, nullptr);
         EXPECT_EQ(d.Control(1030).image, config.fishKindList.back().picture);
+        EXPECT_EQ(d.Control(1030).tooltip, "Add one Guppy");
 
         EXPECT_EQ(d.Control(1060).image, nullptr) << "no scene yet";
         d.Click(1065);
@@ -379,6 +425,7 @@ TEST_F(SettingsDialogTest, InstalledKindAndSceneShowAtOnceWithTheirPictures)
         EXPECT_EQ(d.Control(1059).maximum, 0);
         EXPECT_NE(d.Control(1060).image, nullptr);
         EXPECT_EQ(d.Control(1060).image, config.sceneList.back().picture);
+        EXPECT_EQ(d.Control(1061).text, "Lagoon");
         d.Click(2);
     });
     const Configuration saved = Saved();

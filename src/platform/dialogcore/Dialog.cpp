@@ -274,6 +274,7 @@ bool Dialog::Create()
         }
         c.enabled = (item.flags & kItemDisabled) == 0;
         c.visible = (item.flags & kItemHidden) == 0;
+        c.ellipsis = (item.flags & kItemEllipsis) != 0;
         if (item.kind == DialogItemKind::RadioButton) {
             if (!inRadioRun) {
                 ++radioGroup;
@@ -289,6 +290,11 @@ bool Dialog::Create()
             return false;
         }
         controls_.push_back(std::move(c));
+    }
+    for (const DialogTooltip& tip : source_.tooltips) {
+        if (ControlState* c = Find(tip.id)) {
+            c->tooltip = TranslatedText(tip.text);
+        }
     }
     return true;
 }
@@ -392,6 +398,20 @@ void Dialog::Command(const ControlState& control, WORD code)
 }
 
 // ---- user actions
+
+bool Dialog::SetTooltip(int id, const char* text)
+{
+    ControlState* control = Find(id);
+    if (control == nullptr) {
+        return false;
+    }
+    const std::string tooltip = text != nullptr ? text : "";
+    if (tooltip != control->tooltip) {
+        control->tooltip = tooltip;
+        Changed(*control);
+    }
+    return true;
+}
 
 bool Dialog::Click(int id)
 {
@@ -1050,6 +1070,12 @@ BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text)
 {
     HWND control = GetDlgItem(dialog, id);
     return control != nullptr && SendMessage(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+}
+
+BOOL SetDlgItemTooltip(HWND dialog, int id, LPCSTR text)
+{
+    Dialog* d = FindDialog(dialog);
+    return d != nullptr && d->SetTooltip(id, text) ? TRUE : FALSE;
 }
 
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size)

@@ -20,6 +20,8 @@ struct ControlState {
     std::string text;
     bool enabled = true;
     bool visible = true;
+    bool ellipsis = false; // see kItemEllipsis
+    std::string tooltip;   // in the user's language; empty: none
     UINT check = BST_UNCHECKED;
     int radioGroup = -1; // the run of radio buttons a radio button belongs to
     // Track bars and scroll bars.
@@ -98,6 +100,9 @@ public:
     void PressEscape();
     // The close box: WM_CLOSE.
     void PressClose();
+
+    // Sets the control's tooltip (SetDlgItemTooltip).
+    bool SetTooltip(int id, const char* text);
 
     // ---- used by the window procedures
     LRESULT HandleControlMessage(ControlState& control, UINT message, WPARAM wParam, LPARAM lParam);

@@ -370,6 +370,16 @@ bool ShowDialogControl(HWND dialog, int id, RECT* inWindow, RECT* onScreen)
     return true;
 }
 
+std::string DialogControlTooltip(HWND dialog, int id)
+{
+    GtkDialogView* view = ViewOf(dialog);
+    GtkWidget* widget = view != nullptr ? view->WidgetOf(id) : nullptr;
+    gchar* text = widget != nullptr ? gtk_widget_get_tooltip_text(widget) : nullptr;
+    std::string tooltip = text != nullptr ? text : "";
+    g_free(text);
+    return tooltip;
+}
+
 bool DialogSizes(HWND dialog, SIZE* window, SIZE* content)
 {
     GtkDialogView* view = ViewOf(dialog);

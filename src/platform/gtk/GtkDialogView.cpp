@@ -64,7 +64,8 @@ std::string Plain(const std::string& text)
 
 // Paints 0x00RRGGBB pixels (cairo's RGB24 layout) at (x, y) in logical pixels.
 void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int width, int height, double x,
-                 double y, double scaleX = 1.0, double scaleY = 1.0)
+                 double y, double scaleX = 1.0, double scaleY = 1.0,
+                 cairo_filter_t filter = CAIRO_FILTER_NEAREST)
 {
     if (pixels.empty() || width <= 0 || height <= 0) {
         return;
@@ -76,7 +77,8 @@ void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int widt
     cairo_translate(cr, x, y);
     cairo_scale(cr, scaleX, scaleY);
     cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -278,10 +280,23 @@ gboolean OnDrawFrameText(GtkWidget* area, cairo_t* cr, Binding* b)
     return FALSE;
 }
 
-gboolean OnDrawBackground(GtkWidget*, cairo_t* cr, GtkDialogView* view)
+// The procedure paints its background for the template's client area. Where texts grew the layout, the
+// picture grows with it (by the layout's size over the template's), so no part of the dialog is left
+// unpainted beside or below it.
+gboolean OnDrawBackground(GtkWidget* fixed, cairo_t* cr, GtkDialogView* view)
 {
     Dialog& d = view->Owner();
-    PaintPixels(cr, d.background, d.backgroundWidth, d.backgroundHeight, 0, 0);
+    const DialogTemplate& t = d.Source();
+    const RECT client = DialogUnitsToPixels(0, 0, t.cx, t.cy);
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(fixed, &width, &height);
+    const double scaleX = client.right > 0 ? std::max(1.0, static_cast<double>(width) / client.right) : 1.0;
+    const double scaleY =
+        client.bottom > 0 ? std::max(1.0, static_cast<double>(height) / client.bottom) : 1.0;
+    const bool grown = scaleX > 1.0 || scaleY > 1.0;
+    PaintPixels(cr, d.background, d.backgroundWidth, d.backgroundHeight, 0, 0, scaleX, scaleY,
+                grown ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     return FALSE;
 }
 
@@ -557,6 +572,10 @@ void GtkDialogView::Build()
             gtk_label_set_line_wrap_mode(GTK_LABEL(w), PANGO_WRAP_WORD_CHAR);
             gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
             gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
+            if (c.ellipsis) {
+                gtk_label_set_line_wrap(GTK_LABEL(w), FALSE);
+                gtk_label_set_ellipsize(GTK_LABEL(w), PANGO_ELLIPSIZE_END);
+            }
             lastLabel = w;
             break;
         case DialogItemKind::TrackBar:
@@ -614,7 +633,7 @@ void GtkDialogView::Build()
             b->inner = w;
         }
         gtk_widget_set_size_request(w, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
-        if (c.kind == DialogItemKind::Static) {
+        if (c.kind == DialogItemKind::Static && !c.ellipsis) {
             KeepNaturalWidthWithin(GTK_LABEL(w), c.rect.right - c.rect.left);
         }
         gtk_fixed_put(GTK_FIXED(fixed_), w, c.rect.left, c.rect.top);
@@ -633,8 +652,9 @@ int GtkDialogView::NeededWidth(Binding& b) const
     }
     switch (c.kind) {
     case DialogItemKind::Static: {
-        // A label of one line in the template keeps to one line; taller ones wrap within their width.
-        if (c.rect.bottom - c.rect.top >= 2 * LineHeight(b.widget)) {
+        // A label of one line in the template keeps to one line; taller ones wrap within their width, and
+        // names cut with an ellipsis.
+        if (c.ellipsis || c.rect.bottom - c.rect.top >= 2 * LineHeight(b.widget)) {
             return 0;
         }
         return TextWidth(b.widget, Plain(c.text));
@@ -667,7 +687,7 @@ int GtkDialogView::NeededWidth(Binding& b) const
 int GtkDialogView::NeededHeight(const Binding& b, int width) const
 {
     const ControlState& c = dialog_.Controls()[b.index];
-    if (!c.visible || c.kind != DialogItemKind::Static || c.text.empty() ||
+    if (!c.visible || c.kind != DialogItemKind::Static || c.text.empty() || c.ellipsis ||
         c.rect.bottom - c.rect.top < 2 * LineHeight(b.widget)) {
         return 0;
     }
@@ -717,7 +737,7 @@ void GtkDialogView::Layout()
         }
         b.placed = placed;
         gtk_widget_set_size_request(b.widget, b.placed.width, b.placed.height);
-        if (c.kind == DialogItemKind::Static) {
+        if (c.kind == DialogItemKind::Static && !c.ellipsis) {
             KeepNaturalWidthWithin(GTK_LABEL(b.widget), b.placed.width);
         }
         gtk_fixed_move(GTK_FIXED(fixed_), b.widget, b.placed.x, b.placed.y);
@@ -744,6 +764,16 @@ bool GtkDialogView::PlaceOf(int id, GdkRectangle* place) const
         }
     }
     return false;
+}
+
+GtkWidget* GtkDialogView::WidgetOf(int id) const
+{
+    for (const auto& b : bindings_) {
+        if (dialog_.Controls()[b->index].id == id) {
+            return b->widget;
+        }
+    }
+    return nullptr;
 }
 
 bool GtkDialogView::ScrollIntoView(int id, GdkRectangle* inWindow)
@@ -781,8 +811,9 @@ std::vector<GtkDialogView::TextFit> GtkDialogView::MeasureTextFits()
     std::vector<TextFit> fits;
     for (const auto& b : bindings_) {
         const ControlState& c = dialog_.Controls()[b->index];
-        if (!c.visible || !ShowsText(c.kind) || c.text.empty() || !gtk_widget_get_visible(b->widget)) {
-            continue;
+        if (!c.visible || !ShowsText(c.kind) || c.text.empty() || c.ellipsis ||
+            !gtk_widget_get_visible(b->widget)) {
+            continue; // a name that ends in an ellipsis is meant to be cut
         }
         TextFit fit;
         fit.id = c.id;
@@ -816,6 +847,7 @@ void GtkDialogView::Sync(Binding& b)
     ++updating_;
     GtkWidget* w = b.widget;
     gtk_widget_set_sensitive(w, c.enabled);
+    gtk_widget_set_tooltip_text(w, c.tooltip.empty() ? nullptr : c.tooltip.c_str());
     switch (c.kind) {
     case DialogItemKind::PushButton:
     case DialogItemKind::DefPushButton:
@@ -931,7 +963,8 @@ void GtkDialogView::ControlChanged(const ControlState& control)
         if (&dialog_.Controls()[b->index] == &control) {
             Sync(*b);
             // A new text may need more room than the one it replaces.
-            if (ShowsText(control.kind) && control.visible && control.text != b->laidOutText) {
+            if (ShowsText(control.kind) && control.visible && !control.ellipsis &&
+                control.text != b->laidOutText) {
                 Layout();
             }
             return;

@@ -62,6 +62,8 @@ public:
     // Scrolls the dialog (where it scrolls) as little as shows the control `id` whole, as far as it fits,
     // and gives its rectangle within the window's visible area; false when there is no such control.
     bool ScrollIntoView(int id, GdkRectangle* inWindow);
+    // The widget placed for control `id`; null when none.
+    GtkWidget* WidgetOf(int id) const;
 
     Dialog& Owner() { return dialog_; }
     bool Updating() const { return updating_ > 0; }

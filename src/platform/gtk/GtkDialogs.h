@@ -46,6 +46,8 @@ bool DialogControlPlace(HWND dialog, int id, RECT* place);
 // whole, as far as it fits, and gives the control's rectangle in device pixels within the dialog's window
 // and on the screen; false when there is no such control or the dialog is not on the screen.
 bool ShowDialogControl(HWND dialog, int id, RECT* inWindow, RECT* onScreen);
+// The tooltip the control `id` shows; empty when none (or no such control).
+std::string DialogControlTooltip(HWND dialog, int id);
 // The dialog's window size in logical pixels, and the size of its content (larger when it scrolls).
 bool DialogSizes(HWND dialog, SIZE* window, SIZE* content);
 
