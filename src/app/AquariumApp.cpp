@@ -78,6 +78,8 @@ AquariumApp::AquariumApp()
 
 AquariumApp::~AquariumApp()
 {
+    // What Setup decodes ahead and no content load took (a run that ended before its first load).
+    D3DXDropPrefetchedTextures();
     // Only a playlist this object read goes back: saving one it never loaded would empty the user's list.
     if (playlistLoaded_) {
         SetCurrentDirectory(installFolder_.c_str());

@@ -90,6 +90,9 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
 void D3DXPrefetchTextureFiles(const std::vector<std::string>& paths);
 // How many prefetched files are decoded and wait to be taken.
 std::size_t D3DXPrefetchedTextureCount();
+// Stops the decoding ahead (the files being decoded are finished) and forgets its results. Call before the
+// program ends: the workers read files through the file layer, whose state must outlive them.
+void D3DXDropPrefetchedTextures();
 // Creates the managed texture of a decoded file on the device; decoded.result when decoding failed.
 HRESULT D3DXCreateTextureFromDecoded(IDirect3DDevice9* device, const D3DXDecodedTexture& decoded,
                                      IDirect3DTexture9** texture);

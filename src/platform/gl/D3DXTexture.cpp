@@ -474,3 +474,8 @@ std::size_t D3DXPrefetchedTextureCount()
 {
     return ThePrefetcher().WaitingCount();
 }
+
+void D3DXDropPrefetchedTextures()
+{
+    ThePrefetcher().Drop();
+}
