@@ -2,8 +2,8 @@
 # whose platform parts exist on Windows, and their tests, which run under Wine (the toolchain's emulator).
 # The content is made by a native build of the generator; scripts/windows.sh copies it into the program
 # folder.
-foreach(dir src/platform src/log src/common src/res src/datafile src/config src/scene src/fish tools/datafile tools/contentgen
-    tools/preview)
+foreach(dir src/platform src/log src/common src/res src/datafile src/config src/scene src/fish src/audio src/host
+    src/app src/ui tools/datafile tools/contentgen tools/preview)
   add_subdirectory(${dir})
 endforeach()
 

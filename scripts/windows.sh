@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build: a cross build with Debian's MinGW-w64 into build/windows, tested under Wine.
 #
-#   bash scripts/windows.sh        installs what is missing, makes the content with a native build of the
-#                                  generator (build/windows-host) and cross-builds build/windows, whose
-#                                  program folder is build/windows/aquarium
+#   bash scripts/windows.sh        installs what is missing, makes the content and the program's resource
+#                                  files with a native build of the generator and aq_winres
+#                                  (build/windows-host) and cross-builds build/windows, whose program folder
+#                                  build/windows/aquarium holds aquarium.scr
 #   bash scripts/windows.sh test   runs the Windows tests under Wine on Xvfb, in a Wine prefix of their own
 #                                  (build/windows/wine)
 #
@@ -42,9 +43,12 @@ build() {
   # The content generator runs on this machine: the native tree needs the Linux build's packages.
   bash scripts/setup.sh
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_TESTS=OFF -DAQ_BENCH=OFF >/dev/null
-  cmake --build "$host" -j "$jobs" --target aq_contentgen
+  cmake --build "$host" -j "$jobs" --target aq_contentgen aq_winres
   rm -rf "$cross/content"
   "$host/bin/aq_contentgen" "$cross/content" --icons "$cross/content-icons" >/dev/null
+  # The icon file and string table of aquarium.scr's resources.
+  mkdir -p "$cross/res"
+  "$host/bin/aq_winres" "$cross/res"
 
   cmake -S . -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW64.cmake" \

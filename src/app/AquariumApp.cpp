@@ -421,8 +421,8 @@ HRESULT AquariumApp::LoadContent()
         fish_.push_back(std::move(fish));
     }
     if (runSceneIndex_ || runBubbleMode_ || runFishCount_) {
-        g_screenSaverLog.Printf("Command line: scene \"%s\", %zu fish, bubble mode %d", sceneName.c_str(),
-                                fish_.size(), ShownBubbleMode());
+        g_screenSaverLog.Printf("Command line: scene \"%s\", %d fish, bubble mode %d", sceneName.c_str(),
+                                static_cast<int>(fish_.size()), ShownBubbleMode());
     }
 
     if (!g_globals.settingsSaved) {
