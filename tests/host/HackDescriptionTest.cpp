@@ -1,6 +1,7 @@
 // XScreenSaver's description of the hack, as built: well-formed XML in the description format's rules, every
 // argument it can put on the command line an option the program understands and acts on, a scene menu of
-// exactly the generated scenes, and sliders that rest on the values the program shows without them.
+// exactly the generated scenes, a fish menu of every number the program draws, and a slider that rests on
+// the value the program takes without it.
 #include "config/Configuration.h"
 #include "host/CommandLine.h"
 #include "host/SaverHost.h"
@@ -72,6 +73,7 @@ TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
     ASSERT_FALSE(shipped.sceneList.empty());
 
     std::set<std::string> scenes;
+    std::set<int> fishCounts;
     std::set<int> bubbleModes;
     std::set<std::string> numbers;
     for (const Element& e : elements) {
@@ -92,23 +94,20 @@ TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
                 const std::string value = a.at(end);
                 const SaverCommandLine parsed = Parse(arg.substr(0, arg.size() - 1) + value);
                 EXPECT_TRUE(parsed.ignored.empty()) << arg << " " << value;
-                if (arg == "--fish %") {
-                    EXPECT_EQ(parsed.run.fishCount, std::stoi(value));
-                    EXPECT_LE(std::stoi(value), Configuration::kFishTable);
-                } else {
-                    ASSERT_EQ(arg, "--max-fps %");
-                    EXPECT_EQ(parsed.maxFramesPerSecond, std::stoi(value));
-                }
+                ASSERT_EQ(arg, "--max-fps %");
+                EXPECT_EQ(parsed.maxFramesPerSecond, std::stoi(value));
             }
             // At its default a slider adds nothing, so the default must be what the program does anyway.
-            EXPECT_EQ(std::stoi(a.at("default")),
-                      arg == "--fish %" ? shipped.fishCount : kDefaultFrameRateCap);
+            EXPECT_EQ(std::stoi(a.at("default")), kDefaultFrameRateCap);
         } else if (a.contains("arg-set")) {
             const SaverCommandLine parsed = Parse(a.at("arg-set"));
             EXPECT_TRUE(parsed.ignored.empty()) << a.at("arg-set");
             if (a.at("arg-set").starts_with("--scene ")) {
                 EXPECT_GE(shipped.FindScene(parsed.run.scene), 0) << parsed.run.scene;
                 scenes.insert(parsed.run.scene);
+            } else if (a.at("arg-set").starts_with("--fish ")) {
+                ASSERT_TRUE(parsed.run.fishCount.has_value()) << a.at("arg-set");
+                fishCounts.insert(*parsed.run.fishCount);
             } else {
                 ASSERT_TRUE(parsed.run.bubbleMode.has_value()) << a.at("arg-set");
                 bubbleModes.insert(*parsed.run.bubbleMode);
@@ -120,8 +119,14 @@ TEST(HackDescriptionTest, EveryArgumentIsAnOptionTheProgramActsOn)
         generated.insert(scene.name);
     }
     EXPECT_EQ(scenes, generated);
+    // Every number of fish the program draws, 0 to the table's ten.
+    std::set<int> everyCount;
+    for (int n = 0; n <= Configuration::kFishTable; ++n) {
+        everyCount.insert(n);
+    }
+    EXPECT_EQ(fishCounts, everyCount);
     EXPECT_EQ(bubbleModes, (std::set<int>{0, 1, 2}));
-    EXPECT_EQ(numbers, (std::set<std::string>{"--fish %", "--max-fps %"}));
+    EXPECT_EQ(numbers, (std::set<std::string>{"--max-fps %"}));
 }
 
 // The rules of XScreenSaver's description format that xscreensaver-settings relies on: the file is found by
@@ -159,7 +164,7 @@ TEST(HackDescriptionTest, FollowsTheDescriptionFormatsRules)
         EXPECT_EQ(defaults, 1) << body;
         EXPECT_EQ(switches.size(), 1u) << body;
     }
-    EXPECT_EQ(menus, 2);
+    EXPECT_EQ(menus, 3);
 
     for (const Element& e : ReadElements(AQ_HACK_DESCRIPTION)) {
         if (e.kind != "number") {
