@@ -412,6 +412,28 @@ TEST_F(DevicePixelTest, MissingTextureCoordinateSetReadsZero)
     tex->Release();
 }
 
+TEST_F(DevicePixelTest, BlendWeightsSitBetweenPositionAndColour)
+{
+    REQUIRE_DEVICE();
+    // D3DFVF_XYZB1: one weight after the position, so the colour starts at byte 16. With vertex blending
+    // off the weight is only skipped.
+    struct WeightedVertex {
+        float x, y, z, weight;
+        DWORD colour;
+    };
+    const DWORD colour = 0xFF3060C0;
+    const WeightedVertex v[6] = {{-1, 1, 0.5f, 0.25f, colour}, {1, 1, 0.5f, 0.25f, colour},
+                                 {1, -1, 0.5f, 0.25f, colour}, {-1, 1, 0.5f, 0.25f, colour},
+                                 {1, -1, 0.5f, 0.25f, colour}, {-1, -1, 0.5f, 0.25f, colour}};
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    ASSERT_EQ(D3D_OK, device_->SetFVF(D3DFVF_XYZB1 | D3DFVF_DIFFUSE));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, 16)); // no room for colour
+    ASSERT_EQ(D3D_OK, device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof v[0]));
+    device_->EndScene();
+    EXPECT_TRUE(SameColour(Pixel(32, 32), colour));
+}
+
 TEST_F(DevicePixelTest, PointSpritesFollowThePointScaleRule)
 {
     REQUIRE_DEVICE();

@@ -46,7 +46,7 @@ UINT VertexSizeOf(DWORD fvf)
     } else if (position == D3DFVF_XYZRHW || position == D3DFVF_XYZW) {
         size = 16;
     } else if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB5) {
-        size = 12 + 4 * ((position - D3DFVF_XYZ) / 2);
+        size = 12 + 4 * ((position - D3DFVF_XYZRHW) / 2); // XYZB1 (0x6) has one weight
     } else {
         return 0;
     }

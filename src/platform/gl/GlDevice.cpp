@@ -218,8 +218,9 @@ FvfLayout LayoutOf(DWORD fvf)
     case D3DFVF_XYZB3:
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5:
-        // Blend weights follow the position; vertex blending is off, so they are skipped.
-        offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZ) / 2);
+        // Blend weights follow the position, one for XYZB1 (0x6) up to five for XYZB5 (0xE); vertex blending
+        // is off, so they are skipped.
+        offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2);
         break;
     default:
         return layout;
