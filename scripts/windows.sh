@@ -72,6 +72,9 @@ run_tests() {
     set -euo pipefail
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       wine wineboot -i >/dev/null 2>&1
+      # Wine cannot tell how much memory a software renderer has and assumes a small card: the saver on a
+      # large screen would run out of it.
+      wine reg add "HKCU\\Software\\Wine\\Direct3D" /v VideoMemorySize /t REG_SZ /d 1024 /f >/dev/null 2>&1
     fi
     wineserver -w
     ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$jobs"'" --timeout 600'

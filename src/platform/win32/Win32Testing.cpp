@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/win32/Win32Api.h"
+
 namespace {
 
 constexpr wchar_t kParentClass[] = L"AquariumTestParent";
@@ -83,4 +85,126 @@ bool PostTestPointer(std::uintptr_t systemWindow, int x, int y, unsigned button)
                  ::PostMessageW(w, WM_RBUTTONUP, 0, at) != 0;
     }
     return posted;
+}
+
+std::uintptr_t StartTestProgram(const std::string& commandLine)
+{
+    std::wstring line = win32::Widen(commandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &process) == 0) {
+        return 0;
+    }
+    ::CloseHandle(process.hThread);
+    return reinterpret_cast<std::uintptr_t>(process.hProcess);
+}
+
+bool WaitForTestProgram(std::uintptr_t program, int timeoutMs, unsigned* exitCode)
+{
+    HANDLE process = reinterpret_cast<HANDLE>(program);
+    if (::WaitForSingleObject(process, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+        return false;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    if (exitCode != nullptr) {
+        *exitCode = code;
+    }
+    return true;
+}
+
+void EndTestProgram(std::uintptr_t program)
+{
+    HANDLE process = reinterpret_cast<HANDLE>(program);
+    if (::WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process, 9);
+        ::WaitForSingleObject(process, 5000);
+    }
+    ::CloseHandle(process);
+}
+
+std::vector<std::uintptr_t> TestProgramWindows(std::uintptr_t program)
+{
+    struct Search {
+        DWORD id;
+        std::vector<std::uintptr_t> found;
+    } search{::GetProcessId(reinterpret_cast<HANDLE>(program)), {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == s->id && ::IsWindowVisible(window)) {
+                s->found.push_back(reinterpret_cast<std::uintptr_t>(window));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<std::uintptr_t> TestChildWindows(std::uintptr_t window)
+{
+    std::vector<std::uintptr_t> found;
+    for (HWND child = ::GetWindow(reinterpret_cast<HWND>(window), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        found.push_back(reinterpret_cast<std::uintptr_t>(child));
+    }
+    return found;
+}
+
+bool TestWindowRect(std::uintptr_t window, int& left, int& top, int& right, int& bottom)
+{
+    RECT r{};
+    if (::GetWindowRect(reinterpret_cast<HWND>(window), &r) == 0) {
+        return false;
+    }
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+    return true;
+}
+
+void TestScreenSize(int& width, int& height)
+{
+    width = ::GetSystemMetrics(SM_CXSCREEN);
+    height = ::GetSystemMetrics(SM_CYSCREEN);
+}
+
+std::vector<std::uint32_t> CaptureTestScreen(int left, int top, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    if (width <= 0 || height <= 0) {
+        return pixels;
+    }
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        if (::BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY) != 0) {
+            ::GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            pixels.assign(p, p + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            for (std::uint32_t& pixel : pixels) {
+                pixel &= 0x00FFFFFFu;
+            }
+        }
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
 }

@@ -1,0 +1,190 @@
+// The Windows program under Wine, as the system's screen-saver control starts it: /t draws a moving picture
+// in its test window and leaves its registry values, /s covers the screen until a key is pressed, and /p
+// opens a window filling a parent window that another program made and ends with it.
+#include "config/Settings.h"
+#include "platform/Registry.h"
+#include "platform/win32/Win32Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The build tree's program folder as Windows names it: a Unix path is Wine's drive Z:.
+std::string ProgramFolder()
+{
+    std::string folder = AQ_PROGRAM_DIR;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder.front() == '\\' ? "Z:" + folder : folder;
+}
+
+std::string SaverCommand(const std::string& arguments)
+{
+    return "\"" + ProgramFolder() + "\\aquarium.scr\" " + arguments;
+}
+
+template <typename Pred> bool WaitUntil(Pred done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+Rect RectOf(std::uintptr_t window)
+{
+    Rect r;
+    TestWindowRect(window, r.left, r.top, r.right, r.bottom);
+    return r;
+}
+
+// Pixels that differ between two captures of the same rectangle.
+std::size_t Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        changed += a[i] != b[i];
+    }
+    return changed;
+}
+
+// A started saver, ended however the test ends.
+class Saver {
+public:
+    explicit Saver(const std::string& arguments) : program_(StartTestProgram(SaverCommand(arguments))) {}
+    ~Saver() { EndTestProgram(program_); }
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+
+    std::uintptr_t Program() const { return program_; }
+    // The saver's largest visible window once it has one of at least width x height; 0 when none came.
+    std::uintptr_t WaitForWindow(int width, int height) const
+    {
+        std::uintptr_t found = 0;
+        WaitUntil(
+            [&] {
+                for (std::uintptr_t w : TestProgramWindows(program_)) {
+                    const Rect r = RectOf(w);
+                    if (r.Width() >= width && r.Height() >= height) {
+                        found = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30);
+        return found;
+    }
+
+private:
+    std::uintptr_t program_;
+};
+
+std::string SettingsText(const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return "<no key>";
+    }
+    char data[600] = {};
+    DWORD type = REG_NONE;
+    DWORD size = sizeof data;
+    const LONG result = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) {
+        return "<missing>";
+    }
+    if (type == REG_DWORD) {
+        DWORD number = 0;
+        std::memcpy(&number, data, sizeof number);
+        return std::to_string(number);
+    }
+    return data;
+}
+
+TEST(SaverProgramTest, TestModeDrawsAMovingPictureAndStoresItsSettings)
+{
+    Saver saver("/t");
+    ASSERT_NE(saver.Program(), 0u);
+    const std::uintptr_t window = saver.WaitForWindow(800, 600);
+    ASSERT_NE(window, 0u) << "no test window";
+    const Rect r = RectOf(window);
+    // The frame's picture: a band across the middle of the window, away from its frame.
+    const int left = r.left + r.Width() / 8, top = r.top + r.Height() / 4;
+    const int width = r.Width() * 3 / 4, height = r.Height() / 2;
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = CaptureTestScreen(left, top, width, height);
+            return std::count(first.begin(), first.end(), 0u) < static_cast<std::ptrdiff_t>(first.size() / 2);
+        },
+        30))
+        << "the window stays black";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<std::uint32_t> later = CaptureTestScreen(left, top, width, height);
+    EXPECT_GT(Changed(first, later), first.size() / 200) << "the picture does not move";
+
+    EXPECT_EQ(SettingsText("Wersja"), "1");
+    EXPECT_EQ(SettingsText("Path"), ProgramFolder());
+}
+
+TEST(SaverProgramTest, SaverModeCoversTheScreenUntilAKeyIsPressed)
+{
+    int screenWidth = 0, screenHeight = 0;
+    TestScreenSize(screenWidth, screenHeight);
+    Saver saver("/s");
+    ASSERT_NE(saver.Program(), 0u);
+    const std::uintptr_t window = saver.WaitForWindow(screenWidth, screenHeight);
+    ASSERT_NE(window, 0u) << "nothing covers the " << screenWidth << " x " << screenHeight << " screen";
+    const Rect r = RectOf(window);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    // Input in the first moments of a saver is taken for the one that started it; a key after that ends it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    unsigned exitCode = 99;
+    EXPECT_FALSE(WaitForTestProgram(saver.Program(), 0, &exitCode)) << "it ended by itself";
+    ASSERT_TRUE(PostTestKey(window, 'A'));
+    EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "a key did not end it";
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(SaverProgramTest, PreviewFillsItsParentAndEndsWithIt)
+{
+    const std::uintptr_t parent = CreateTestParentWindow(100, 100, 152, 112);
+    ASSERT_NE(parent, 0u);
+    Saver saver("/p " + std::to_string(parent));
+    ASSERT_NE(saver.Program(), 0u);
+    std::uintptr_t child = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::uintptr_t> children = TestChildWindows(parent);
+            child = children.empty() ? 0 : children.front();
+            return child != 0;
+        },
+        30))
+        << "no window inside the parent";
+    const Rect r = RectOf(child);
+    EXPECT_EQ(r.Width(), 152);
+    EXPECT_EQ(r.Height(), 112);
+    DestroyTestParentWindow(parent);
+    unsigned exitCode = 99;
+    EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "the preview outlived its parent";
+}
+
+} // namespace
