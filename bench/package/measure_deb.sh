@@ -19,6 +19,9 @@ size=${3:-1920x1080}
 
 status() { dpkg-query -W -f='${db:Status-Status}' aquarium 2>/dev/null || true; }
 [ "$(id -u)" = 0 ] || { echo "run as root: it installs the package and removes it again" >&2; exit 1; }
+# The lock the package test holds while its copy is installed: the two take turns.
+exec 9>>/run/lock/aquarium-package-test.lock
+flock 9
 [ "$(status)" != installed ] || { echo "aquarium is installed already: remove it first" >&2; exit 1; }
 [ -f "$tree/CPackConfig.cmake" ] || { echo "configure and build $tree first (README: Installing)" >&2; exit 1; }
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$tree/CMakeCache.txt" || { echo "$tree is no Release tree" >&2; exit 1; }
