@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package for real, made and installed as README's "Installing" gives it: `cpack -G DEB` in a
-# Release tree, `apt-get install ./aquarium_*.deb`, the installed program run headless (--screenshot) and in
+# The Debian package for real, made and installed as README's "Installing" gives it: the Release tree
+# built and `cpack -G DEB` in it, `apt-get install ./aquarium_*.deb`, the installed program run headless (--screenshot) and in
 # its test window (/t) under Xvfb, then `apt-get remove --purge`. Prints the .deb's size, its Installed-Size,
 # the time from the start of the apt-get install command to the first frame the installed `aquarium /t`
 # presents (SDL_GL_SwapWindow returning, counted by bench/app/frameclock.c), with the install alone and the
@@ -36,7 +36,8 @@ cleanup() {
 trap cleanup EXIT
 cc -O2 -shared -fPIC -o "$work/frameclock.so" "$here/../app/frameclock.c" -ldl
 
-# As README has it: the package lands in the tree.
+# As README has it: the tree built, then the package made into it.
+cmake --build "$tree" >"$work/build.log"
 rm -f "$tree"/aquarium_*.deb
 (cd "$tree" && cpack -G DEB >"$work/cpack.log" 2>&1)
 deb=$(ls "$tree"/aquarium_*.deb)
