@@ -231,6 +231,12 @@ TEST_F(SystemDeviceTest, CallsReachingPastTheirDataAreRefused)
     EXPECT_EQ(D3DERR_INVALIDCALL, device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
     ASSERT_EQ(D3D_OK, device_->SetStreamSource(0, nullptr, 0, 0));
     buffer->Release();
+    // A count whose indices overflow 32 bits would have only its wrapped remainder checked.
+    const WORD indices[3] = {0, 1, 2};
+    const RhwVertex vertices[3] = {};
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 0x55555556u, indices, D3DFMT_INDEX16,
+                                              vertices, sizeof vertices[0]));
 
     // Another device's objects are not this device's to draw with.
     IDirect3DDevice9* other = CreateHeadlessDevice(16, 16);

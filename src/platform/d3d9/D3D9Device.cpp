@@ -17,23 +17,31 @@ std::atomic<unsigned long long> g_presentedFrames{0};
 std::atomic<HWND (*)(HWND)> g_systemWindow{nullptr};
 std::atomic<HMONITOR (*)(const RECT&)> g_monitorCovering{nullptr};
 
-// Vertices a primitive list of `count` primitives reads.
+// Vertices a primitive list of `count` primitives reads; 0 for an unknown type, no primitives of a list, or
+// a count whose vertices overflow (the system would count them in 32 bits and read past what was checked).
 UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count)
 {
+    const unsigned long long n = count;
+    unsigned long long vertices = 0;
     switch (type) {
     case D3DPT_POINTLIST:
-        return count;
+        vertices = n;
+        break;
     case D3DPT_LINELIST:
-        return count * 2;
+        vertices = n * 2;
+        break;
     case D3DPT_LINESTRIP:
-        return count + 1;
+        vertices = n + 1;
+        break;
     case D3DPT_TRIANGLELIST:
-        return count * 3;
+        vertices = n * 3;
+        break;
     case D3DPT_TRIANGLESTRIP:
     case D3DPT_TRIANGLEFAN:
-        return count + 2;
+        vertices = n + 2;
+        break;
     }
-    return 0;
+    return vertices > 0x7FFFFFFFu ? 0 : static_cast<UINT>(vertices);
 }
 
 // Bytes of one vertex of a flexible vertex format; 0 for a format without a position.
