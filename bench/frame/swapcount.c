@@ -37,8 +37,9 @@ static void Report(void)
     const double cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - firstCpu;
     const double wall = Now(CLOCK_MONOTONIC) - firstWall;
     char line[160];
-    const int n = snprintf(line, sizeof line, "frames %lu cpu_ms_per_frame %.2f wall_ms_per_frame %.2f\n",
-                           frames - 1, cpu * 1000.0 / (double)(frames - 1), wall * 1000.0 / (double)(frames - 1));
+    const int n =
+        snprintf(line, sizeof line, "frames %lu cpu_ms_per_frame %.2f wall_ms_per_frame %.2f\n", frames - 1,
+                 cpu * 1000.0 / (double)(frames - 1), wall * 1000.0 / (double)(frames - 1));
     if (n > 0 && write(out, line, (size_t)n) < 0) {
         /* Nothing to tell anyone from inside the handler. */
     }
