@@ -1,6 +1,7 @@
 // Compile-time proof that the layer's Direct3D 9 definitions are the system's: every enumerator, flag and
-// result code of platform/D3D9Types.h has the value of the same name in MinGW-w64's <d3d9.h>, and every
-// structure the backend hands to the system as it is has the system's size and field offsets. Nothing here
+// result code of platform/D3D9Types.h has the value of the same name in MinGW-w64's <d3d9.h> (D3DX's
+// result code that of <d3dx9.h>), and every structure the backend hands to the system as it is has the
+// system's size and field offsets, D3DX's vectors and matrix included. Nothing here
 // runs; the file compiles or the build stops.
 //
 // Both sets of names cannot meet in one translation unit (the system defines many of them as macros), so the
@@ -8,9 +9,12 @@
 // values is kept under a prefixed name; the system headers come after, and the checks compare the two.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace layer {
-#include "platform/D3D9Types.h"
+#include "platform/D3DX.h"
 } // namespace layer
 
 // X(name) for every value the two must share.
@@ -398,6 +402,7 @@ constexpr layer::DWORD kLayerSize1 = layer::D3DFVF_TEXCOORDSIZE1(1);
 constexpr layer::DWORD kLayerSize3 = layer::D3DFVF_TEXCOORDSIZE3(0);
 constexpr layer::DWORD kLayerSize4 = layer::D3DFVF_TEXCOORDSIZE4(2);
 constexpr long long kLayerSdkResult = layer::MAKE_D3DHRESULT(2156);
+constexpr long long kLayerInvalidData = layer::D3DXERR_INVALIDDATA;
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -406,6 +411,7 @@ constexpr long long kLayerSdkResult = layer::MAKE_D3DHRESULT(2156);
 #include <windows.h>
 
 #include <d3d9.h>
+#include <d3dx9.h>
 
 #define AQ_CHECK_SAME_VALUE(name)                                                                            \
     static_assert(layer_##name == static_cast<long long>(name),                                              \
@@ -421,6 +427,7 @@ static_assert(kLayerSize1 == D3DFVF_TEXCOORDSIZE1(1));
 static_assert(kLayerSize3 == D3DFVF_TEXCOORDSIZE3(0));
 static_assert(kLayerSize4 == D3DFVF_TEXCOORDSIZE4(2));
 static_assert(kLayerSdkResult == static_cast<long long>(MAKE_D3DHRESULT(2156)));
+static_assert(kLayerInvalidData == static_cast<long long>(D3DXERR_INVALIDDATA));
 
 // The layer's integer types have the system's sizes and signedness, so values cross unchanged.
 static_assert(sizeof(layer::DWORD) == sizeof(DWORD) && sizeof(layer::LONG) == sizeof(LONG));
@@ -528,6 +535,17 @@ AQ_CHECK_FIELD(GUID, Data1)
 AQ_CHECK_FIELD(GUID, Data2)
 AQ_CHECK_FIELD(GUID, Data3)
 AQ_CHECK_FIELD(GUID, Data4)
+
+// D3DX's vectors and matrix, which the drawing code hands to the device as the Direct3D structures.
+AQ_CHECK_SIZE(D3DXVECTOR3)
+AQ_CHECK_FIELD(D3DXVECTOR3, x)
+AQ_CHECK_FIELD(D3DXVECTOR3, z)
+AQ_CHECK_SIZE(D3DXVECTOR4)
+AQ_CHECK_FIELD(D3DXVECTOR4, x)
+AQ_CHECK_FIELD(D3DXVECTOR4, w)
+AQ_CHECK_SIZE(D3DXMATRIX)
+AQ_CHECK_FIELD(D3DXMATRIX, _11)
+AQ_CHECK_FIELD(D3DXMATRIX, _44)
 
 // The structures the system packs to 4 bytes (a pointer or a 64-bit field after an odd number of 32-bit
 // ones) are copied field by field; their fields still have the system's sizes.
