@@ -3,10 +3,9 @@
 // fish or bubbles the option chose, and leaves config.cfg with the configured ones.
 #include "host/SaverProcess.h"
 
-#include "GeneratedProgramFolder.h"
-
 #include "config/Configuration.h"
 #include "platform/x11/XTestInput.h"
+#include "support/GeneratedProgramFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

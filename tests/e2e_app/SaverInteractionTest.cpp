@@ -3,9 +3,8 @@
 // and the options button ends the saver in the settings mode.
 #include "host/SaverProcess.h"
 
-#include "GeneratedProgramFolder.h"
-
 #include "platform/x11/XTestInput.h"
+#include "support/GeneratedProgramFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

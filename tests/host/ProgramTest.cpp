@@ -6,6 +6,7 @@
 #include "e2e/ChildProcess.h"
 
 #include "platform/x11/XTestInput.h"
+#include "support/GeneratedProgramFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <sys/prctl.h>
@@ -37,7 +38,11 @@ protected:
         for (const TestWindowInfo& w : ListTestWindows(0)) {
             before_.push_back(w.id);
         }
+        // Every program run here inherits it: the generated settings (no frame-rate text over the corner
+        // the pictures are looked at in), whatever a run from this build tree saved in its own folder.
+        ::setenv("AQUARIUM_PROGRAM_DIR", program_.Path().c_str(), 1);
     }
+    void TearDown() override { ::unsetenv("AQUARIUM_PROGRAM_DIR"); }
 
     // A mapped top-level window that was not there before the test, of the given size.
     std::optional<TestWindowInfo> NewWindow(int width, int height) const
@@ -117,6 +122,7 @@ protected:
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     std::vector<std::uintptr_t> before_;
+    GeneratedProgramFolder program_{"aq_program_test"};
 };
 
 TEST_F(ProgramTest, TestWindowIsEightHundredBySixHundredAndEndsOnEscapeOnly)
