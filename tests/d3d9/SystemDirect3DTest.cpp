@@ -249,6 +249,43 @@ TEST_F(SystemDeviceTest, CallsReachingPastTheirDataAreRefused)
     other->Release();
 }
 
+TEST_F(SystemDeviceTest, AppliedBlocksBindWhatGetTextureAndDrawsThenSee)
+{
+    REQUIRE_DEVICE();
+    IDirect3DVertexBuffer9* small = nullptr;
+    IDirect3DVertexBuffer9* large = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateVertexBuffer(3 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &small,
+                                                  nullptr));
+    ASSERT_EQ(D3D_OK, device_->CreateVertexBuffer(30 * sizeof(RhwVertex), 0, kRhwFvf, D3DPOOL_MANAGED, &large,
+                                                  nullptr));
+    IDirect3DTexture9* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF00FF00});
+    ASSERT_EQ(D3D_OK, device_->BeginStateBlock());
+    device_->SetStreamSource(0, small, 0, sizeof(RhwVertex));
+    device_->SetTexture(1, texture);
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(D3D_OK, device_->EndStateBlock(&block));
+    ASSERT_EQ(D3D_OK, device_->SetStreamSource(0, large, 0, sizeof(RhwVertex)));
+    ASSERT_EQ(D3D_OK, device_->SetFVF(kRhwFvf));
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(D3D_OK, device_->GetTexture(1, &bound));
+    EXPECT_EQ(nullptr, bound); // recording changed nothing
+
+    ASSERT_EQ(D3D_OK, block->Apply());
+    ASSERT_EQ(D3D_OK, device_->GetTexture(1, &bound));
+    EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(texture), bound);
+    bound->Release();
+    // The small buffer is the stream now: two triangles would read past it.
+    EXPECT_EQ(D3D_OK, device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2));
+
+    device_->SetTexture(1, nullptr);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    block->Release();
+    texture->Release();
+    large->Release();
+    small->Release();
+}
+
 TEST_F(SystemDeviceTest, PresentCountsOnlyFramesShown)
 {
     REQUIRE_DEVICE();

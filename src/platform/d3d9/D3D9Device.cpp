@@ -250,21 +250,42 @@ void D3D9Device::SyncBindings()
     }
     for (DWORD stage = 0; stage < D3DMAX_TEXTURE_STAGES; ++stage) {
         d3d9sys::Object* bound = nullptr;
-        if (FAILED(d3d9sys::GetTexture(system_, stage, &bound))) {
-            continue;
+        if (SUCCEEDED(d3d9sys::GetTexture(system_, stage, &bound))) {
+            Bind(stage, Find<D3D9Texture>(bound));
         }
-        D3D9Texture* found = nullptr;
-        if (bound != nullptr) {
-            for (D3D9Object* object : objects_) {
-                if (object->System() == bound) {
-                    found = dynamic_cast<D3D9Texture*>(object);
-                    break;
-                }
-            }
-            d3d9sys::Release(bound);
-        }
-        Bind(stage, found);
     }
+    // DrawPrimitive checks its reads against the stream's buffer, which must be the one the system reads.
+    d3d9sys::Object* buffer = nullptr;
+    unsigned offset = 0;
+    unsigned stride = 0;
+    if (SUCCEEDED(d3d9sys::GetStreamSource(system_, 0, &buffer, &offset, &stride))) {
+        D3D9VertexBuffer* found = Find<D3D9VertexBuffer>(buffer);
+        if (found != nullptr) {
+            found->AddRef();
+        }
+        if (stream_ != nullptr) {
+            stream_->Release();
+        }
+        stream_ = found;
+        streamOffset_ = offset;
+        streamStride_ = stride;
+    }
+}
+
+template <typename Wrapper> Wrapper* D3D9Device::Find(d3d9sys::Object* system)
+{
+    Wrapper* found = nullptr;
+    if (system != nullptr) {
+        for (D3D9Object* object : objects_) {
+            if (object->System() == system) {
+                found = dynamic_cast<Wrapper*>(object);
+                break;
+            }
+        }
+        // The reference the system's Get call added.
+        d3d9sys::Release(system);
+    }
+    return found;
 }
 
 HRESULT D3D9Device::TestCooperativeLevel()

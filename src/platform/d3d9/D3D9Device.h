@@ -77,8 +77,8 @@ public:
     d3d9sys::Object* System() const { return system_; }
     void RegisterObject(D3D9Object* object) { objects_.push_back(object); }
     void UnregisterObject(D3D9Object* object);
-    // Reads back from the system device which textures and vertex format are set, after a state block
-    // changed them.
+    // Reads back from the system device which textures, vertex format and stream are set, after a state
+    // block changed them.
     void SyncBindings();
     // The next TestCooperativeLevel answers D3DERR_DEVICELOST, later ones D3DERR_DEVICENOTRESET until Reset.
     void ForceLoss() { loss_ = ForcedLoss::Lost; }
@@ -111,6 +111,8 @@ private:
     ~D3D9Device() override;
     void ReleaseBindings();
     void Bind(DWORD stage, D3D9Texture* texture);
+    // This device's wrapper of a system object, or null; gives back the reference the system handed out.
+    template <typename Wrapper> Wrapper* Find(d3d9sys::Object* system);
     // D3D_OK for a draw inside the scene of a primitive count that draws something, with a position in the
     // vertex format and vertices at least as wide as it.
     HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT stride);
@@ -143,7 +145,7 @@ private:
 // to the system as they are.
 struct D3D9WindowLink {
     HWND (*systemWindow)(HWND window) = nullptr; // the system window behind one of the layer's
-    HMONITOR (*monitorCovering)
+    HMONITOR(*monitorCovering)
     (const RECT& area) = nullptr; // the layer's monitor over a system monitor's area
 };
 void RegisterD3D9WindowLink(const D3D9WindowLink& link);

@@ -85,6 +85,7 @@ public:
     ULONG Release() override { return ReleaseReference(); }
     HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
     HRESULT Capture() override;
-    // Applies the recorded states; the device then reads back which textures and vertex format it set.
+    // Applies the recorded states; the device then reads back which textures, vertex format and stream it
+    // set.
     HRESULT Apply() override;
 };

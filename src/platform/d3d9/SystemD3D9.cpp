@@ -490,6 +490,18 @@ Result SetStreamSource(Object* device, unsigned stream, Object* buffer, unsigned
                                              offset, stride);
 }
 
+Result GetStreamSource(Object* device, unsigned stream, Object** buffer, unsigned* offset, unsigned* stride)
+{
+    IDirect3DVertexBuffer9* b = nullptr;
+    UINT o = 0;
+    UINT s = 0;
+    const HRESULT hr = AsDevice(device)->GetStreamSource(stream, &b, &o, &s);
+    *buffer = SUCCEEDED(hr) ? AsObject(b) : nullptr;
+    *offset = o;
+    *stride = s;
+    return hr;
+}
+
 Result DrawPrimitive(Object* device, std::uint32_t type, unsigned startVertex, unsigned primitiveCount)
 {
     return AsDevice(device)->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(type), startVertex, primitiveCount);

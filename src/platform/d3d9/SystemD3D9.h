@@ -198,6 +198,8 @@ Result GetFVF(Object* device, std::uint32_t* fvf);
 // Fixed-function drawing: no vertex and no pixel shader.
 Result ClearShaders(Object* device, bool vertex, bool pixel);
 Result SetStreamSource(Object* device, unsigned stream, Object* buffer, unsigned offset, unsigned stride);
+// The vertex buffer of a stream (with a reference, or null) and its offset and stride.
+Result GetStreamSource(Object* device, unsigned stream, Object** buffer, unsigned* offset, unsigned* stride);
 Result DrawPrimitive(Object* device, std::uint32_t type, unsigned startVertex, unsigned primitiveCount);
 Result DrawPrimitiveUP(Object* device, std::uint32_t type, unsigned primitiveCount, const void* vertices,
                        unsigned stride);
