@@ -87,6 +87,8 @@ void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int widt
 
 using Binding = GtkDialogView::Binding;
 
+static_assert(static_cast<std::size_t>(DialogItemKind::OwnerDrawButton) < 16, "kindChrome_ holds every kind");
+
 int g_rowStores = 0; // alive, for CountListRowStores
 
 void OnRowStoreFinalized(gpointer, GObject*)
@@ -368,21 +370,28 @@ void InstallStyle()
 
 // A wrapping label's natural width is its whole text on one line, and the dialog's fixed layout would widen
 // the window to it although the label gets only its template width, where the text wraps. Its natural width
-// is kept within that width, counted in the label's approximate characters as GTK counts it.
-void KeepNaturalWidthWithin(GtkLabel* label, int width)
+// is kept within that width, counted in the label's approximate characters (`charWidth`, in Pango units) as
+// GTK counts it.
+void KeepNaturalWidthWithin(GtkLabel* label, int width, int charWidth)
 {
-    PangoFontMetrics* metrics =
-        pango_context_get_metrics(gtk_widget_get_pango_context(GTK_WIDGET(label)), nullptr, nullptr);
-    const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
-                                   pango_font_metrics_get_approximate_digit_width(metrics));
-    pango_font_metrics_unref(metrics);
     if (charWidth > 0) {
         gtk_label_set_max_width_chars(label, std::max(1, width * PANGO_SCALE / charWidth));
     }
 }
 
+// GTK's approximate character width of the widget's font, in Pango units.
+int ApproximateCharWidth(GtkWidget* widget)
+{
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(gtk_widget_get_pango_context(widget), nullptr, nullptr);
+    const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                   pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    return charWidth;
+}
+
 // The height of one line of the widget's font, in logical pixels.
-int LineHeight(GtkWidget* widget)
+int MeasureLineHeight(GtkWidget* widget)
 {
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Xg");
     int width = 0;
@@ -416,28 +425,30 @@ int WrappedTextHeight(GtkWidget* widget, const std::string& text, int width)
     return height;
 }
 
-// Keeps the dialog of `width` x `height` logical pixels within the work area of the monitor at `point`, less
-// room for the window manager's frame; it scrolls along an axis only where it is larger. Its scroll bars take
-// room of their own beside the controls (overlaid ones would cover the bottom row's buttons and the right
-// column under the pointer that means to click them), so a dialog that fits has none.
-void FitWorkArea(GtkWidget* scroller, GdkPoint point, int width, int height)
+// The largest content that keeps a dialog within the work area of the monitor at `point` (logical pixels),
+// less room for the window manager's frame; false when no monitor is there.
+bool WorkAreaLimit(GtkWidget* widget, GdkPoint point, int* maxWidth, int* maxHeight)
 {
     constexpr int kFrameWidth = 32;
     constexpr int kFrameHeight = 64;
-    GdkDisplay* display = gtk_widget_get_display(scroller);
-    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(widget), point.x, point.y);
     if (monitor == nullptr) {
-        return;
+        return false;
     }
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    const int maxWidth = std::max(1, area.width - kFrameWidth);
-    const int maxHeight = std::max(1, area.height - kFrameHeight);
-    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller);
-    gtk_scrolled_window_set_max_content_width(scrolled, maxWidth);
-    gtk_scrolled_window_set_max_content_height(scrolled, maxHeight);
-    gtk_scrolled_window_set_policy(scrolled, width > maxWidth ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
-                                   height > maxHeight ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER);
+    *maxWidth = std::max(1, area.width - kFrameWidth);
+    *maxHeight = std::max(1, area.height - kFrameHeight);
+    return true;
+}
+
+// Moves `child` from its parent into `container`.
+void MoveInto(GtkWidget* child, GtkWidget* container)
+{
+    g_object_ref(child);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(child)), child);
+    gtk_container_add(GTK_CONTAINER(container), child);
+    g_object_unref(child);
 }
 
 bool ShowsText(DialogItemKind kind)
@@ -474,6 +485,9 @@ GtkDialogView::~GtkDialogView()
     for (GtkWidget* none : radioNones_) {
         g_object_unref(none);
     }
+    if (measure_ != nullptr) {
+        g_object_unref(measure_);
+    }
 }
 
 void GtkDialogView::Build()
@@ -492,16 +506,7 @@ void GtkDialogView::Build()
     }
     fixed_ = gtk_fixed_new();
     gtk_widget_set_size_request(fixed_, client.right, client.bottom);
-    // The dialog is as large as its laid-out controls, up to its monitor's work area; beyond that it scrolls,
-    // so that every control stays reachable (a large scale on a small screen).
-    scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_NEVER);
-    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller_), TRUE);
-    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller_), TRUE);
-    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller_), FALSE);
-    gtk_container_add(GTK_CONTAINER(window_), scroller_);
-    gtk_container_add(GTK_CONTAINER(scroller_), fixed_);
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scroller_))), GTK_SHADOW_NONE);
+    gtk_container_add(GTK_CONTAINER(window_), fixed_);
     g_signal_connect(fixed_, "draw", Callback(OnDrawBackground), this);
     g_signal_connect(window_, "key-press-event", Callback(OnKeyPress), this);
     g_signal_connect(window_, "delete-event", Callback(OnDelete), this);
@@ -634,7 +639,7 @@ void GtkDialogView::Build()
         }
         gtk_widget_set_size_request(w, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
         if (c.kind == DialogItemKind::Static && !c.ellipsis) {
-            KeepNaturalWidthWithin(GTK_LABEL(w), c.rect.right - c.rect.left);
+            KeepNaturalWidthWithin(GTK_LABEL(w), c.rect.right - c.rect.left, CharWidth(w));
         }
         gtk_fixed_put(GTK_FIXED(fixed_), w, c.rect.left, c.rect.top);
         gtk_widget_set_no_show_all(w, !c.visible);
@@ -657,27 +662,38 @@ int GtkDialogView::NeededWidth(Binding& b) const
         if (c.ellipsis || c.rect.bottom - c.rect.top >= 2 * LineHeight(b.widget)) {
             return 0;
         }
-        return TextWidth(b.widget, Plain(c.text));
+        return LaidOutTextWidth(b.widget, Plain(c.text));
     }
     case DialogItemKind::PushButton:
     case DialogItemKind::DefPushButton:
     case DialogItemKind::CheckBox:
     case DialogItemKind::RadioButton:
     case DialogItemKind::GroupBox: {
+        const std::string text = Plain(c.text);
+        const int textWidth = LaidOutTextWidth(b.widget, text);
         if (b.chrome < 0) {
             // What frames the text (border, padding, the check mark), measured once while the dialog is
-            // built: a size asked of a shown widget, even for a moment, re-allocates the whole dialog.
-            int width = -1;
-            int height = -1;
-            gtk_widget_get_size_request(b.widget, &width, &height);
-            gtk_widget_set_size_request(b.widget, -1, -1);
-            int minimum = 0;
-            int natural = 0;
-            gtk_widget_get_preferred_width(b.widget, &minimum, &natural);
-            gtk_widget_set_size_request(b.widget, width, height);
-            b.chrome = std::max(0, natural - TextWidth(b.widget, Plain(c.text)));
+            // built: a size asked of a shown widget, even for a moment, re-allocates the whole dialog. It
+            // is the same for every control of a kind that has a text, so one of them is measured.
+            int& shared = kindChrome_[static_cast<std::size_t>(c.kind)];
+            if (text.empty() || shared < 0) {
+                int width = -1;
+                int height = -1;
+                gtk_widget_get_size_request(b.widget, &width, &height);
+                gtk_widget_set_size_request(b.widget, -1, -1);
+                int minimum = 0;
+                int natural = 0;
+                gtk_widget_get_preferred_width(b.widget, &minimum, &natural);
+                gtk_widget_set_size_request(b.widget, width, height);
+                b.chrome = std::max(0, natural - textWidth);
+                if (!text.empty()) {
+                    shared = b.chrome;
+                }
+            } else {
+                b.chrome = shared;
+            }
         }
-        return TextWidth(b.widget, Plain(c.text)) + b.chrome;
+        return textWidth + b.chrome;
     }
     default:
         return 0;
@@ -738,7 +754,7 @@ void GtkDialogView::Layout()
         b.placed = placed;
         gtk_widget_set_size_request(b.widget, b.placed.width, b.placed.height);
         if (c.kind == DialogItemKind::Static && !c.ellipsis) {
-            KeepNaturalWidthWithin(GTK_LABEL(b.widget), b.placed.width);
+            KeepNaturalWidthWithin(GTK_LABEL(b.widget), b.placed.width, CharWidth(b.widget));
         }
         gtk_fixed_move(GTK_FIXED(fixed_), b.widget, b.placed.x, b.placed.y);
     }
@@ -748,11 +764,52 @@ void GtkDialogView::Layout()
     if (width != columns.extent || height != rows.extent) {
         gtk_widget_set_size_request(fixed_, columns.extent, rows.extent);
     }
+    FitWorkArea(columns.extent, rows.extent);
+}
+
+void GtkDialogView::FitWorkArea(int width, int height)
+{
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
-    FitWorkArea(scroller_,
-                {(initialOuter_.left + initialOuter_.right) / 2 / scale,
-                 (initialOuter_.top + initialOuter_.bottom) / 2 / scale},
-                columns.extent, rows.extent);
+    int maxWidth = 0;
+    int maxHeight = 0;
+    if (!WorkAreaLimit(window_,
+                       {(initialOuter_.left + initialOuter_.right) / 2 / scale,
+                        (initialOuter_.top + initialOuter_.bottom) / 2 / scale},
+                       &maxWidth, &maxHeight)) {
+        return;
+    }
+    // The dialog is as large as its laid-out controls, up to its monitor's work area; beyond that it scrolls,
+    // so that every control stays reachable (a large scale on a small screen). The scrolled window (and its
+    // viewport's windows, which cost a tenth of the opening) is there only where the dialog needs it. The
+    // choice is made until the dialog's windows exist; a dialog realized whole stays so (its later texts
+    // are a count's digits or a frame's line, not a screen's worth of growth).
+    const bool scrolls = width > maxWidth || height > maxHeight;
+    if (!gtk_widget_get_realized(fixed_) && scrolls != (scroller_ != nullptr)) {
+        if (scrolls) {
+            scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
+            GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller_);
+            gtk_scrolled_window_set_propagate_natural_width(scrolled, TRUE);
+            gtk_scrolled_window_set_propagate_natural_height(scrolled, TRUE);
+            // Scroll bars of their own beside the controls: overlaid ones would cover the bottom row's
+            // buttons and the right column under the pointer that means to click them.
+            gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+            MoveInto(fixed_, scroller_);
+            gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scroller_))),
+                                         GTK_SHADOW_NONE);
+            gtk_container_add(GTK_CONTAINER(window_), scroller_);
+        } else {
+            MoveInto(fixed_, window_);
+            gtk_widget_destroy(scroller_);
+            scroller_ = nullptr;
+        }
+    }
+    if (scroller_ != nullptr) {
+        GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller_);
+        gtk_scrolled_window_set_max_content_width(scrolled, maxWidth);
+        gtk_scrolled_window_set_max_content_height(scrolled, maxHeight);
+        gtk_scrolled_window_set_policy(scrolled, width > maxWidth ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
+                                       height > maxHeight ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER);
+    }
 }
 
 bool GtkDialogView::PlaceOf(int id, GdkRectangle* place) const
@@ -791,9 +848,11 @@ bool GtkDialogView::ScrollIntoView(int id, GdkRectangle* inWindow)
         value = std::min(value, static_cast<double>(pos));
         gtk_adjustment_set_value(adjustment, value);
     };
-    GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(scroller_);
-    reveal(gtk_scrolled_window_get_hadjustment(scroller), place.x, place.width);
-    reveal(gtk_scrolled_window_get_vadjustment(scroller), place.y, place.height);
+    if (scroller_ != nullptr) {
+        GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(scroller_);
+        reveal(gtk_scrolled_window_get_hadjustment(scroller), place.x, place.width);
+        reveal(gtk_scrolled_window_get_vadjustment(scroller), place.y, place.height);
+    }
     int x = 0;
     int y = 0;
     for (const auto& b : bindings_) {
@@ -847,7 +906,10 @@ void GtkDialogView::Sync(Binding& b)
     ++updating_;
     GtkWidget* w = b.widget;
     gtk_widget_set_sensitive(w, c.enabled);
-    gtk_widget_set_tooltip_text(w, c.tooltip.empty() ? nullptr : c.tooltip.c_str());
+    if (c.tooltip != b.shownTooltip) {
+        b.shownTooltip = c.tooltip;
+        gtk_widget_set_tooltip_text(w, c.tooltip.empty() ? nullptr : c.tooltip.c_str());
+    }
     switch (c.kind) {
     case DialogItemKind::PushButton:
     case DialogItemKind::DefPushButton:
@@ -998,23 +1060,11 @@ void GtkDialogView::FrameChanged()
     // The window's own size is its laid-out one, which texts and the work area may have changed.
     const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
     // (its scroll bars included where it scrolls).
-    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller_);
     int width = 0;
     int height = 0;
     gtk_widget_get_size_request(fixed_, &width, &height);
-    const bool scrollsAcross = width > gtk_scrolled_window_get_max_content_width(scrolled);
-    const bool scrollsDown = height > gtk_scrolled_window_get_max_content_height(scrolled);
-    width = std::min(width, gtk_scrolled_window_get_max_content_width(scrolled));
-    height = std::min(height, gtk_scrolled_window_get_max_content_height(scrolled));
-    int minimum = 0;
-    int bar = 0;
-    if (scrollsDown) {
-        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(scrolled), &minimum, &bar);
-        width += bar;
-    }
-    if (scrollsAcross) {
-        gtk_widget_get_preferred_height(gtk_scrolled_window_get_hscrollbar(scrolled), &minimum, &bar);
-        height += bar;
+    if (scroller_ != nullptr) {
+        GrowByScrollBars(&width, &height);
     }
     int x = (outer.left + outer.right) / 2 / scale - width / 2;
     int y = (outer.top + outer.bottom) / 2 / scale - height / 2;
@@ -1026,6 +1076,56 @@ void GtkDialogView::FrameChanged()
         y = std::clamp(y, area.y, std::max(area.y, area.y + area.height - height));
     }
     gtk_window_move(GTK_WINDOW(window_), x, y);
+}
+
+void GtkDialogView::GrowByScrollBars(int* width, int* height) const
+{
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller_);
+    const int maxWidth = gtk_scrolled_window_get_max_content_width(scrolled);
+    const int maxHeight = gtk_scrolled_window_get_max_content_height(scrolled);
+    const bool scrollsAcross = *width > maxWidth;
+    const bool scrollsDown = *height > maxHeight;
+    *width = std::min(*width, maxWidth);
+    *height = std::min(*height, maxHeight);
+    int minimum = 0;
+    int bar = 0;
+    if (scrollsDown) {
+        gtk_widget_get_preferred_width(gtk_scrolled_window_get_vscrollbar(scrolled), &minimum, &bar);
+        *width += bar;
+    }
+    if (scrollsAcross) {
+        gtk_widget_get_preferred_height(gtk_scrolled_window_get_hscrollbar(scrolled), &minimum, &bar);
+        *height += bar;
+    }
+}
+
+// Every label of a dialog has the one font of the dialog's style: its measures are taken once.
+int GtkDialogView::LineHeight(GtkWidget* label) const
+{
+    if (lineHeight_ < 0) {
+        lineHeight_ = MeasureLineHeight(label);
+    }
+    return lineHeight_;
+}
+
+int GtkDialogView::LaidOutTextWidth(GtkWidget* widget, const std::string& text) const
+{
+    if (measure_ == nullptr) {
+        measure_ = gtk_widget_create_pango_layout(widget, nullptr);
+    }
+    pango_layout_set_text(measure_, text.c_str(), -1);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(measure_, &width, &height);
+    return width;
+}
+
+int GtkDialogView::CharWidth(GtkWidget* label) const
+{
+    if (charWidth_ < 0) {
+        charWidth_ = ApproximateCharWidth(label);
+    }
+    return charWidth_;
 }
 
 std::uintptr_t GtkDialogView::NativeParentFor(const ControlState& control, int* width, int* height)

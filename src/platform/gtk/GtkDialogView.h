@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ public:
         bool tracking = false;
         GdkRectangle placed{-1, -1, -1, -1}; // where the layout put the widget, in the fixed container
         std::string laidOutText;
+        std::string shownTooltip;
         int chrome = -1; // the width around the text of a button, check box or group box
     };
 
@@ -73,15 +75,32 @@ private:
     void Sync(Binding& binding);
     // Places every control: the template's rectangles, moved apart and grown where texts need more.
     void Layout();
+    // Scrolls the dialog where its laid-out size is larger than its monitor's work area.
+    void FitWorkArea(int width, int height);
+    // Adds the room of the scroll bars shown to a content size cut to the work area.
+    void GrowByScrollBars(int* width, int* height) const;
+    int LineHeight(GtkWidget* label) const;
+    int CharWidth(GtkWidget* label) const;
+    // The width of `text` on one line in the dialog's font (one layout measures every control's text).
+    int LaidOutTextWidth(GtkWidget* widget, const std::string& text) const;
     int NeededWidth(Binding& binding) const;
     int NeededHeight(const Binding& binding, int width) const;
 
     Dialog& dialog_;
     GtkWidget* window_ = nullptr;
-    GtkWidget* scroller_ = nullptr;
+    GtkWidget* scroller_ = nullptr; // only where the dialog scrolls
     GtkWidget* fixed_ = nullptr;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::vector<GtkWidget*> radioNones_;
     RECT initialOuter_{};
     int updating_ = 0;
+    mutable int lineHeight_ = -1; // of the labels' font, once measured
+    mutable int charWidth_ = -1;
+    mutable PangoLayout* measure_ = nullptr;
+    // The room around the text of a button, check box, radio button or group box, by kind; -1 until measured.
+    mutable std::array<int, 16> kindChrome_ = [] {
+        std::array<int, 16> chrome{};
+        chrome.fill(-1);
+        return chrome;
+    }();
 };
