@@ -1,6 +1,7 @@
 // The aquarium program under the suite's X server: its windows in every drawing mode, the input that ends
 // it and the input that does not, drawing into windows of other programs (the preview, XScreenSaver's
-// -window-id and XSCREENSAVER_WINDOW), a clean end on SIGTERM and SIGINT, and an end without a display.
+// -window-id and XSCREENSAVER_WINDOW) and its failures drawn there, a clean end on SIGTERM and SIGINT, no
+// process of it (SDL's message-box child) left however it ends, and an end without a display.
 #include "SaverProcess.h"
 
 #include "e2e/ChildProcess.h"
