@@ -4,7 +4,8 @@
 #   bash scripts/windows.sh        installs what is missing, makes the content and the program's resource
 #                                  files with a native build of the generator and aq_winres
 #                                  (build/windows-host) and cross-builds build/windows, whose program folder
-#                                  build/windows/aquarium holds aquarium.scr
+#                                  build/windows/aquarium holds aquarium.scr, and the installer
+#                                  build/windows/aquarium-setup.exe (makensis)
 #   bash scripts/windows.sh test   runs the Windows tests under Wine on Xvfb, in a Wine prefix of their own
 #                                  (build/windows/wine)
 #
@@ -56,7 +57,11 @@ build() {
   cmake --build "$cross" -j "$jobs"
   mkdir -p "$cross/aquarium"
   cp -r "$cross/content/." "$cross/aquarium/"
-  echo "windows: built $cross (program folder $cross/aquarium)"
+  local version
+  version=$(sed -n 's/^project(aquarium VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  makensis -V2 -DVERSION="$version" -DSAVER="$PWD/$cross/aquarium/aquarium.scr" -DCONTENT="$PWD/$cross/content" \
+    -DICON="$PWD/$cross/res/aquarium.ico" -DOUTFILE="$PWD/$cross/aquarium-setup.exe" install/windows/aquarium.nsi
+  echo "windows: built $cross (program folder $cross/aquarium, installer $cross/aquarium-setup.exe)"
 }
 
 run_tests() {
