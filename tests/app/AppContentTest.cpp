@@ -423,6 +423,35 @@ TEST_F(AppContentTest, FolderNamesThatLeadOutOfTheContentFoldersAreRefused)
 
 namespace {
 
+// What Setup decodes ahead holds every painting of the shown scene, for each default scene: none of them is
+// decoded a second time on the device's thread. (The overlay's images come from the same list as
+// BuildTextures'.)
+TEST_F(AppContentTest, TheImagesDecodedAheadHoldEveryPaintingOfTheScene)
+{
+    const int scenes = static_cast<int>(app_->Config().sceneList.size());
+    ASSERT_GE(scenes, 3);
+    for (int scene = 0; scene < scenes; ++scene) {
+        app_->Config().sceneIndex = scene;
+        ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        std::vector<std::string> ahead;
+        for (const std::string& path : app_->ContentImagePaths()) {
+            ahead.push_back(ResolvePath(path, PathAccess::Read));
+        }
+        const TextureSet& set = app_->TextureSetOf(0);
+        int planes = 0;
+        for (const auto& list : app_->Scene()->planeLists) {
+            for (const ScenePlane& plane : list) {
+                ++planes;
+                const std::string resolved = ResolvePath(set.PathOf(plane.textureId), PathAccess::Read);
+                EXPECT_NE(std::find(ahead.begin(), ahead.end(), resolved), ahead.end())
+                    << "scene " << scene << ": " << set.PathOf(plane.textureId);
+            }
+        }
+        EXPECT_GE(planes, 4) << "scene " << scene;
+        app_->ReleaseDeviceResources();
+    }
+}
+
 // Once a frame has resampled the resting planes, their paintings are given back and the animated ones stay;
 // a frame drawn from the paintings again has them all back.
 TEST_F(AppContentTest, TheResampledPlanesPaintingsAreParkedUntilAFrameDrawsFromThem)
