@@ -16,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# What ships (aquarium.scr, the installer's contents) is stripped of the static runtime's symbols in Release.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
