@@ -63,6 +63,7 @@ fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update
-"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Another package manager at work (an unattended upgrade, say) holds dpkg's lock: wait for it instead of failing.
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 make_locales

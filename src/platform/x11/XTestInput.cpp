@@ -7,6 +7,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace {
 
 // Windows of other programs may vanish between two requests: such errors are not fatal to the test.
@@ -15,10 +19,16 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*event*/)
     return 0;
 }
 
+// A server that a whole test suite's programs connect to at once may turn a connection away while its queue
+// of new clients is full: the tests' own connection tries again for a few seconds before it gives up.
 Display* TestDisplay()
 {
     static Display* display = [] {
         Display* d = XOpenDisplay(nullptr);
+        for (int attempt = 0; d == nullptr && attempt < 50 && std::getenv("DISPLAY") != nullptr; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            d = XOpenDisplay(nullptr);
+        }
         if (d != nullptr) {
             XSetErrorHandler(IgnoreError);
         }
