@@ -1,6 +1,8 @@
 // The Windows program under Wine, as the system's screen-saver control starts it: /t draws a moving picture
 // in its test window and leaves its registry values, /s covers the screen until a key is pressed, and /p
-// opens a window filling a parent window that another program made and ends with it.
+// opens a window filling a parent window that another program made (and serves, as the system's settings
+// do) and ends with it. What the preview draws is not read back: under Wine on Xvfb a capture of the screen
+// shows its window black.
 #include "config/Settings.h"
 #include "platform/Registry.h"
 #include "platform/win32/Win32Testing.h"
@@ -29,14 +31,16 @@ std::string SaverCommand(const std::string& arguments)
     return "\"" + ProgramFolder() + "\\aquarium.scr\" " + arguments;
 }
 
+// Waits for `done`, serving the messages of the test's own windows meanwhile.
 template <typename Pred> bool WaitUntil(Pred done, int seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
+        PumpTestMessages();
         if (done()) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }

@@ -64,6 +64,15 @@ void DestroyTestParentWindow(std::uintptr_t window)
     ::DestroyWindow(reinterpret_cast<HWND>(window));
 }
 
+void PumpTestMessages()
+{
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
 bool PostTestKey(std::uintptr_t systemWindow, unsigned virtualKey)
 {
     HWND w = reinterpret_cast<HWND>(systemWindow);

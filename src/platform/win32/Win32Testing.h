@@ -12,6 +12,9 @@
 std::uintptr_t CreateTestParentWindow(int x, int y, int width, int height);
 void ResizeTestParentWindow(std::uintptr_t window, int width, int height);
 void DestroyTestParentWindow(std::uintptr_t window);
+// Serves the messages of the windows this thread made (the parent windows above), as the program that owns
+// a preview parent does while the preview runs.
+void PumpTestMessages();
 
 // Posts a key press and release of the virtual key to the system window (key data as the system packs it).
 bool PostTestKey(std::uintptr_t systemWindow, unsigned virtualKey);
