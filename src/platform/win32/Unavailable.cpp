@@ -1,18 +1,8 @@
-// The parts of the layer that the Windows build does not have yet: sound output, media graphs and the
-// dialogs. Each reports its absence through the failure its callers already handle: DirectSoundCreate has
-// no driver (the saver runs silent), no media class is registered (no music), and a dialog cannot be shown
-// (DialogBox answers -1, the file and colour choosers are cancelled).
-#include "platform/DSound.h"
+// The parts of the layer that the Windows build does not have yet: media graphs and the dialogs. Each reports
+// its absence through the failure its callers already handle: no media class is registered (no music), and
+// a dialog cannot be shown (DialogBox answers -1, the file and colour choosers are cancelled).
 #include "platform/DialogBackend.h"
 #include "platform/Media.h"
-
-HRESULT DirectSoundCreate(const GUID* /*device*/, IDirectSound** sound, LPVOID /*outer*/)
-{
-    if (sound != nullptr) {
-        *sound = nullptr;
-    }
-    return DSERR_NODRIVER;
-}
 
 HRESULT CoCreateInstance(REFCLSID /*classId*/, IUnknown* /*outer*/, DWORD /*context*/, REFIID /*iid*/,
                          void** object)
