@@ -1,21 +1,7 @@
-// The parts of the layer that the Windows build does not have yet: media graphs and the dialogs. Each reports
-// its absence through the failure its callers already handle: no media class is registered (no music), and
-// a dialog cannot be shown (DialogBox answers -1, the file and colour choosers are cancelled).
+// The part of the layer that the Windows build does not have yet: the dialogs. It reports its absence
+// through the failure its callers already handle: a dialog cannot be shown (DialogBox answers -1, the file
+// and colour choosers are cancelled).
 #include "platform/DialogBackend.h"
-#include "platform/Media.h"
-
-HRESULT CoCreateInstance(REFCLSID /*classId*/, IUnknown* /*outer*/, DWORD /*context*/, REFIID /*iid*/,
-                         void** object)
-{
-    if (object != nullptr) {
-        *object = nullptr;
-    }
-    return REGDB_E_CLASSNOTREG;
-}
-
-void SetMediaAudioOutput(MediaAudioOutput /*output*/) {}
-
-void SetMediaAudioBufferObserver(MediaAudioBufferObserver /*observer*/) {}
 
 namespace {
 
