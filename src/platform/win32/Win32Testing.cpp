@@ -164,6 +164,23 @@ std::vector<std::uintptr_t> TestChildWindows(std::uintptr_t window)
     return found;
 }
 
+std::uintptr_t TestDialogItem(std::uintptr_t dialog, int id)
+{
+    return reinterpret_cast<std::uintptr_t>(::GetDlgItem(reinterpret_cast<HWND>(dialog), id));
+}
+
+std::string TestWindowText(std::uintptr_t window)
+{
+    wchar_t text[512] = {};
+    ::GetWindowTextW(reinterpret_cast<HWND>(window), text, 512);
+    return win32::Narrow(text);
+}
+
+bool PostTestClick(std::uintptr_t button)
+{
+    return ::PostMessageW(reinterpret_cast<HWND>(button), BM_CLICK, 0, 0) != 0;
+}
+
 bool TestWindowRect(std::uintptr_t window, int& left, int& top, int& right, int& bottom)
 {
     RECT r{};

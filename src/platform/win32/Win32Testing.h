@@ -32,6 +32,12 @@ void EndTestProgram(std::uintptr_t program);
 std::vector<std::uintptr_t> TestProgramWindows(std::uintptr_t program);
 // The child windows directly inside `window`.
 std::vector<std::uintptr_t> TestChildWindows(std::uintptr_t window);
+// The control `id` of a dialog window (of any program); 0 when it has none.
+std::uintptr_t TestDialogItem(std::uintptr_t dialog, int id);
+// The window's text (a title, a button's caption), UTF-8.
+std::string TestWindowText(std::uintptr_t window);
+// Posts a click to a button (BM_CLICK), as the user's click on it.
+bool PostTestClick(std::uintptr_t button);
 // The window's rectangle on the screen; false for no window.
 bool TestWindowRect(std::uintptr_t window, int& left, int& top, int& right, int& bottom);
 // The size of the primary screen.

@@ -1,0 +1,233 @@
+// The Windows program's dialogs under Wine, driven as the user drives them: /c shows the settings dialog
+// with the system's controls, a click on a fish picture adds a fish of that kind (or says in a message box
+// that the aquarium is full), OK stores config.cfg and Cancel leaves it as it was, and the playlist and
+// display-settings dialogs open over it and close again.
+#include "platform/win32/Win32Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kFirstFishCount = 1022;
+constexpr int kFirstFishPicture = 1023;
+constexpr int kPreviewFrame = 1038;
+constexpr int kPlaylist = 1069;
+constexpr int kDisplaySettings = 1083;
+
+// The build tree's program folder as Windows names it: a Unix path is Wine's drive Z:.
+std::string ProgramFolder()
+{
+    std::string folder = AQ_PROGRAM_DIR;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder.front() == '\\' ? "Z:" + folder : folder;
+}
+
+std::string SettingsFile()
+{
+    return ProgramFolder() + "\\config.cfg";
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <typename Pred> bool WaitUntil(Pred done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The saver's settings mode, ended however the test ends; config.cfg is put back as it was before.
+class DialogProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = ReadAll(SettingsFile());
+        ASSERT_FALSE(saved_.empty()) << "no " << SettingsFile();
+        program_ = StartTestProgram("\"" + ProgramFolder() + "\\aquarium.scr\" /c");
+        ASSERT_NE(program_, 0u);
+    }
+
+    void TearDown() override
+    {
+        EndTestProgram(program_);
+        std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << saved_;
+    }
+
+    // The program's visible window of this title; 0 when none came within the time.
+    std::uintptr_t WaitForWindow(const std::string& title, int seconds = 60) const
+    {
+        std::uintptr_t found = 0;
+        WaitUntil(
+            [&] {
+                for (std::uintptr_t w : TestProgramWindows(program_)) {
+                    if (TestWindowText(w) == title) {
+                        found = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            seconds);
+        return found;
+    }
+
+    bool WaitUntilGone(std::uintptr_t window) const
+    {
+        return WaitUntil(
+            [&] {
+                const std::vector<std::uintptr_t> shown = TestProgramWindows(program_);
+                return std::find(shown.begin(), shown.end(), window) == shown.end();
+            },
+            30);
+    }
+
+    // The program's visible windows of this title.
+    std::vector<std::uintptr_t> WindowsTitled(const std::string& title) const
+    {
+        std::vector<std::uintptr_t> found;
+        for (std::uintptr_t w : TestProgramWindows(program_)) {
+            if (TestWindowText(w) == title) {
+                found.push_back(w);
+            }
+        }
+        return found;
+    }
+
+    // The number the first fish kind's count button shows once the procedure has set it (the template's
+    // caption until then); -1 when it never shows one.
+    static int FishCount(std::uintptr_t dialog)
+    {
+        const std::uintptr_t count = TestDialogItem(dialog, kFirstFishCount);
+        std::string text;
+        WaitUntil(
+            [&] {
+                text = TestWindowText(count);
+                return !text.empty() &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            },
+            30);
+        return text.empty() ||
+                       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })
+                   ? -1
+                   : std::stoi(text);
+    }
+
+    // Clicks the control and waits until the first fish count shows `expected`.
+    static bool ClickForCount(std::uintptr_t dialog, int id, int expected)
+    {
+        const std::uintptr_t count = TestDialogItem(dialog, kFirstFishCount);
+        return PostTestClick(TestDialogItem(dialog, id)) &&
+               WaitUntil([&] { return TestWindowText(count) == std::to_string(expected); }, 15);
+    }
+
+    bool WaitForEnd() const
+    {
+        unsigned exitCode = 0;
+        return WaitForTestProgram(program_, 30000, &exitCode);
+    }
+
+    std::uintptr_t program_ = 0;
+    std::string saved_;
+};
+
+TEST_F(DialogProgramTest, OkStoresTheSettingsChanged)
+{
+    const std::uintptr_t dialog = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(dialog, 0u) << "no settings dialog";
+    // The preview's frame is a system control the device draws in.
+    EXPECT_NE(TestDialogItem(dialog, kPreviewFrame), 0u);
+    const int count = FishCount(dialog);
+    ASSERT_GT(count, 0);
+    // A click on a kind's count removes one of its fish.
+    ASSERT_TRUE(ClickForCount(dialog, kFirstFishCount, count - 1));
+    ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kOk)));
+    ASSERT_TRUE(WaitForEnd()) << "OK did not end the settings";
+    const std::string stored = ReadAll(SettingsFile());
+    EXPECT_FALSE(stored.empty());
+    EXPECT_NE(stored, saved_) << "OK left config.cfg as it was";
+}
+
+TEST_F(DialogProgramTest, APictureAddsAFishAndCancelLeavesTheSettingsFileAsItWas)
+{
+    const std::uintptr_t dialog = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(dialog, 0u) << "no settings dialog";
+    const int count = FishCount(dialog);
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(ClickForCount(dialog, kFirstFishCount, count - 1));
+    EXPECT_TRUE(ClickForCount(dialog, kFirstFishPicture, count)) << "the picture added no fish";
+    ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
+    ASSERT_TRUE(WaitForEnd()) << "Cancel did not end the settings";
+    EXPECT_EQ(ReadAll(SettingsFile()), saved_);
+}
+
+// The generated settings hold as many fish as the aquarium takes: a picture's click says so in a message
+// box over the dialog, which takes no input until the box is closed.
+TEST_F(DialogProgramTest, AFullAquariumSaysSoInABoxOverTheDialog)
+{
+    const std::uintptr_t dialog = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(dialog, 0u) << "no settings dialog";
+    const int count = FishCount(dialog);
+    ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kFirstFishPicture)));
+    std::uintptr_t box = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (std::uintptr_t w : WindowsTitled("Aquarium Settings")) {
+                box = w != dialog ? w : box;
+            }
+            return box != 0;
+        },
+        15))
+        << "no message box";
+    EXPECT_EQ(FishCount(dialog), count);
+    ASSERT_TRUE(PostTestClick(TestDialogItem(box, kOk)));
+    EXPECT_TRUE(WaitUntilGone(box));
+    ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
+    EXPECT_TRUE(WaitForEnd());
+}
+
+TEST_F(DialogProgramTest, PlaylistAndDisplaySettingsOpenOverTheSettingsAndClose)
+{
+    const std::uintptr_t settings = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(settings, 0u) << "no settings dialog";
+    struct Case {
+        int opener;
+        const char* title;
+        int closer;
+    };
+    for (const Case& c :
+         {Case{kPlaylist, "Playlist", kOk}, Case{kDisplaySettings, "Display Settings", kCancel},
+          Case{kDisplaySettings, "Display Settings", kOk}}) {
+        SCOPED_TRACE(std::string(c.title) + " closed with " + std::to_string(c.closer));
+        ASSERT_TRUE(PostTestClick(TestDialogItem(settings, c.opener)));
+        const std::uintptr_t inner = WaitForWindow(c.title, 30);
+        ASSERT_NE(inner, 0u) << "it did not open";
+        const std::uintptr_t closer = TestDialogItem(inner, c.closer);
+        ASSERT_NE(closer, 0u);
+        ASSERT_TRUE(PostTestClick(closer));
+        EXPECT_TRUE(WaitUntilGone(inner)) << "it did not close";
+    }
+    // The settings dialog takes input again: Cancel ends it.
+    ASSERT_TRUE(PostTestClick(TestDialogItem(settings, kCancel)));
+    EXPECT_TRUE(WaitForEnd());
+}
+
+} // namespace
