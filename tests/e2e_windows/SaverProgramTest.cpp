@@ -1,9 +1,12 @@
-// The Windows program under Wine, as the system's screen-saver control starts it: /t draws a moving picture
-// in its test window and leaves its registry values, /s covers the screen until a key is pressed, and /p
+// The Windows program under Wine, as the system's screen-saver control starts it: the settings modes (/c,
+// /c:HWND, no switch) report in a message box that this build has no settings dialog, /a ends at once, /t
+// draws a moving picture in its test window and leaves its registry values, /s covers the screen until a key
+// is pressed, and /p
 // opens a window filling a parent window that another program made (and serves, as the system's settings
 // do) and ends with it. What the preview draws is not read back: under Wine on Xvfb a capture of the screen
 // shows its window black.
 #include "config/Settings.h"
+#include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/win32/Win32Testing.h"
 
@@ -189,6 +192,34 @@ TEST(SaverProgramTest, PreviewFillsItsParentAndEndsWithIt)
     DestroyTestParentWindow(parent);
     unsigned exitCode = 99;
     EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "the preview outlived its parent";
+}
+
+// The settings dialog is not in the Windows build yet: the settings modes take their described failure path,
+// the error box, which the user closes with Enter; /a has no password to change on the NT family.
+TEST(SaverProgramTest, SettingsModesShowTheErrorBoxAndPasswordChangeEndsAtOnce)
+{
+    struct Case {
+        const char* arguments;
+        bool box;
+    };
+    for (const Case& c : {Case{"/c", true}, Case{"/c:1234", true}, Case{"", true}, Case{"/a", false}}) {
+        SCOPED_TRACE(c.arguments);
+        Saver saver(c.arguments);
+        ASSERT_NE(saver.Program(), 0u);
+        unsigned exitCode = 99;
+        if (!c.box) {
+            EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode));
+            EXPECT_EQ(exitCode, 0u);
+            continue;
+        }
+        const std::uintptr_t box = saver.WaitForWindow(100, 50);
+        ASSERT_NE(box, 0u) << "no message box";
+        EXPECT_FALSE(WaitForTestProgram(saver.Program(), 0, &exitCode)) << "it ended with the box open";
+        ASSERT_TRUE(PostTestKey(box, static_cast<unsigned>(VK_RETURN)));
+        EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode))
+            << "closing the box did not end it";
+        EXPECT_EQ(exitCode, 0u);
+    }
 }
 
 } // namespace
