@@ -1,5 +1,5 @@
-// The Windows program under Wine, as the system's screen-saver control starts it: the settings modes (/c,
-// /c:HWND, no switch) report in a message box that this build has no settings dialog, /a ends at once, /t
+// The Windows program under Wine, as the system's screen-saver control starts it: each form of the settings
+// mode (/c, /c:HWND, no switch) opens the settings dialog and Enter closes it, /a ends at once, /t
 // draws a moving picture in its test window and leaves its registry values, /s covers the screen until a key
 // is pressed, and /p
 // opens a window filling a parent window that another program made (and serves, as the system's settings
@@ -194,30 +194,29 @@ TEST(SaverProgramTest, PreviewFillsItsParentAndEndsWithIt)
     EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "the preview outlived its parent";
 }
 
-// The settings dialog is not in the Windows build yet: the settings modes take their described failure path,
-// the error box, which the user closes with Enter; /a has no password to change on the NT family.
-TEST(SaverProgramTest, SettingsModesShowTheErrorBoxAndPasswordChangeEndsAtOnce)
+// Every form the system's control gives the settings mode opens the dialog, whose default button Enter
+// presses; /a has no password to change on the NT family.
+TEST(SaverProgramTest, EachSettingsFormOpensTheDialogAndPasswordChangeEndsAtOnce)
 {
     struct Case {
         const char* arguments;
-        bool box;
+        bool dialog;
     };
     for (const Case& c : {Case{"/c", true}, Case{"/c:1234", true}, Case{"", true}, Case{"/a", false}}) {
         SCOPED_TRACE(c.arguments);
         Saver saver(c.arguments);
         ASSERT_NE(saver.Program(), 0u);
         unsigned exitCode = 99;
-        if (!c.box) {
+        if (!c.dialog) {
             EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode));
             EXPECT_EQ(exitCode, 0u);
             continue;
         }
-        const std::uintptr_t box = saver.WaitForWindow(100, 50);
-        ASSERT_NE(box, 0u) << "no message box";
-        EXPECT_FALSE(WaitForTestProgram(saver.Program(), 0, &exitCode)) << "it ended with the box open";
-        ASSERT_TRUE(PostTestKey(box, static_cast<unsigned>(VK_RETURN)));
-        EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode))
-            << "closing the box did not end it";
+        const std::uintptr_t dialog = saver.WaitForWindow(100, 50);
+        ASSERT_NE(dialog, 0u) << "no dialog";
+        EXPECT_FALSE(WaitForTestProgram(saver.Program(), 0, &exitCode)) << "it ended with the dialog open";
+        ASSERT_TRUE(PostTestKey(dialog, static_cast<unsigned>(VK_RETURN)));
+        EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "Enter did not close it";
         EXPECT_EQ(exitCode, 0u);
     }
 }
