@@ -172,6 +172,13 @@ TEST_F(DialogProgramTest, APictureAddsAFishAndCancelLeavesTheSettingsFileAsItWas
     ASSERT_NE(dialog, 0u) << "no settings dialog";
     const int count = FishCount(dialog);
     ASSERT_GT(count, 0);
+    // The dialog's painted background stays inside it: the screen's corner, away from the centred dialog,
+    // shows one colour (the background once went to the whole screen's DC, at its top left).
+    const std::vector<std::uint32_t> corner = CaptureTestScreen(0, 0, 96, 96);
+    ASSERT_FALSE(corner.empty());
+    EXPECT_EQ(std::count(corner.begin(), corner.end(), corner.front()),
+              static_cast<std::ptrdiff_t>(corner.size()))
+        << "something of the dialog is drawn at the screen's corner";
     ASSERT_TRUE(ClickForCount(dialog, kFirstFishCount, count - 1));
     EXPECT_TRUE(ClickForCount(dialog, kFirstFishPicture, count)) << "the picture added no fish";
     ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));

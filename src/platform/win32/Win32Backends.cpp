@@ -124,6 +124,11 @@ public:
 
     void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) override
     {
+        // A window without a native part (a dialog, which its own backend shows) has id 0, and the system's
+        // DC of no window is the whole screen's.
+        if (windows_.count(id) == 0) {
+            return;
+        }
         win32::PresentPixels(id, pixels, width, height);
     }
 
