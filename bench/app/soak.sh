@@ -7,8 +7,9 @@
 # process whose resident memory and open files are sampled every minute; the summary gives them at the
 # start, at 30 and at 60 minutes. Random keys come after the hour's last sample, since any key ends /s as it
 # should: each of a set of keys is pressed once, the program must end within 2 s with status 0, and it is
-# started again for the next. Errors logged are the lines of the program's standard error and trace logs that
-# report errors or failures (ALSA's own left out).
+# started again for the next. Errors logged are the lines that report errors or failures in the program's
+# standard error (every process, ALSA's own left out) and in the trace logs of the hour's process (kept in
+# hour-logs/ before the key presses, as each start empties them) and of the last process.
 #
 # Usage: bench/app/soak.sh [build tree, default build/rel] [minutes, default 60] [WxH, default 1024x768]
 # The samples, logs and summary stay in $SOAK_OUT (default a new folder under /tmp, printed at the start).
@@ -90,6 +91,9 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
       sleep 0.$((2 + RANDOM % 8))
     done
     sample end
+    # Each start empties the trace logs: those of the hour are kept before the key presses start new ones.
+    mkdir -p "$out/hour-logs"
+    cp "$AQUARIUM_PROGRAM_DIR"/*.tra* "$out/hour-logs/" 2>/dev/null
     # Any key ends /s within 2 s, with status 0.
     keys=(space Return a z Shift_L Left Escape F1)
     first=$((RANDOM % ${#keys[@]}))
@@ -102,7 +106,8 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
       for t in $(seq 20); do kill -0 $pid 2>/dev/null || { ended=1; break; }; sleep 0.1; done
       status=0
       if [ $ended = 1 ]; then wait $pid || status=$?; fi
-      if [ $ended = 1 ] && [ $status = 0 ]; then keysEnded=$((keysEnded + 1)); else keysMissed=$((keysMissed + 1)); fi
+      if [ $ended = 1 ] && [ $status = 0 ]; then keysEnded=$((keysEnded + 1))
+      else keysMissed=$((keysMissed + 1)); fi
       echo "$(now) after $key: ended $ended status $status" >>"$out/events.log"
       [ $ended = 1 ] || { kill -TERM $pid; wait $pid || true; }
       launch
@@ -115,7 +120,8 @@ xvfb-run -a -s "-screen 0 ${size}x24" env AQUARIUM_PROGRAM_DIR="$out/program" HO
 read -r keysEnded keysMissed unexpected optionsCycles optionsFailed status <"$out/counts.txt"
 resets=$(grep -c "device made lost" "$out/stderr.log" || true)
 # The program's own lines: ALSA's complaints on a machine without a sound card are left out.
-(grep -v "^ALSA lib" "$out/stderr.log" | grep -v "device made lost"; find "$out/program" -name "*.tra*" -exec cat {} +) |
+(grep -v "^ALSA lib" "$out/stderr.log" | grep -v "device made lost"
+  find "$out/hour-logs" "$out/program" -name "*.tra*" -exec cat {} +) |
   grep -iE "error|fail|cannot|abort" | sed -E 's/^[0-9]+:[0-9]+:[0-9]+ //' | sort | uniq -c | sort -rn >"$out/errors.txt" || true
 errors=$(awk '{n += $1} END {print n + 0}' "$out/errors.txt")
 {
