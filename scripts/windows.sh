@@ -27,7 +27,7 @@ fi
 
 # Debian 12's 64-bit Wine is wine64 (with wine for the launcher); a 64-bit program needs no wine32.
 install_missing() {
-  local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis libgtest-dev xvfb xauth
+  local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64 nsis libgtest-dev xvfb xauth
                   cmake ninja-build) missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -39,8 +39,27 @@ install_missing() {
   fi
 }
 
+# minizip for the cross build: zlib's contrib/minizip from Debian's source package, unpacked into the build
+# tree (with a deb-src entry for the system's suite added when apt has none).
+fetch_minizip() {
+  if compgen -G "$cross/zlib-*/contrib/minizip/unzip.c" >/dev/null; then
+    return
+  fi
+  if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    local suite
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+      "$suite" /usr/share/keyrings/debian-archive-keyring.gpg |
+      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/aquarium-deb-src.sources >/dev/null
+    "${sudo_cmd[@]}" apt-get update
+  fi
+  mkdir -p "$cross"
+  (cd "$cross" && apt-get source zlib)
+}
+
 build() {
   install_missing
+  fetch_minizip
   # The content generator runs on this machine: the native tree needs the Linux build's packages.
   bash scripts/setup.sh
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_TESTS=OFF -DAQ_BENCH=OFF >/dev/null
@@ -53,6 +72,7 @@ build() {
 
   cmake -S . -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAQ_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW64.cmake" \
+    -DAQ_MINIZIP_SOURCE_DIR="$(compgen -G "$PWD/$cross/zlib-*/contrib/minizip" | head -n 1)" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEARCH=win64;wine"
   cmake --build "$cross" -j "$jobs"
   mkdir -p "$cross/aquarium"

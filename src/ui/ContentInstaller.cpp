@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -85,6 +86,51 @@ std::string BaseName(const std::string& path)
     return path.substr(start);
 }
 
+namespace {
+
+// Windows's device names, which name the device in every folder, in any case, and with any extension or
+// trailing dots and spaces ("nul.txt", "CON .log").
+bool IsDeviceName(std::string_view component)
+{
+    std::string base(component.substr(0, component.find('.')));
+    while (!base.empty() && base.back() == ' ') {
+        base.pop_back();
+    }
+    for (char& c : base) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (base == device) {
+            return true;
+        }
+    }
+    // COM1 ... COM9 and LPT1 ... LPT9, and the superscript digits (UTF-8) that Windows takes for them too.
+    if (base.size() >= 4 && (base.starts_with("COM") || base.starts_with("LPT"))) {
+        const std::string_view number = std::string_view(base).substr(3);
+        return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+               number == "\xC2\xB2" || number == "\xC2\xB3";
+    }
+    return false;
+}
+
+// A component that is not what Windows would make of it: it would drop trailing dots and spaces (so "a."
+// and "a" name the same file, and ". ." is the folder itself), and refuses characters that are no part of
+// a name. A ':' would name a drive or a file's stream.
+bool IsPortableComponent(std::string_view component)
+{
+    if (component.empty()) {
+        return true; // a trailing separator: the entry is a folder
+    }
+    if (component.back() == '.' || component.back() == ' ' || IsDeviceName(component)) {
+        return false;
+    }
+    return std::none_of(component.begin(), component.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
+    });
+}
+
+} // namespace
+
 bool IsSafeEntryName(const std::string& name)
 {
     if (name.empty() || name.size() > kMaxEntryName || name.find('\0') != std::string::npos) {
@@ -93,15 +139,13 @@ bool IsSafeEntryName(const std::string& name)
     if (name.front() == '/' || name.front() == '\\') {
         return false;
     }
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
-        return false;
-    }
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = name.find_first_of("\\/", start);
-        const std::size_t length = (end == std::string::npos ? name.size() : end) - start;
-        if (name.compare(start, length, "..") == 0 && length == 2) {
-            return false;
+        const std::string_view component =
+            std::string_view(name).substr(start, (end == std::string::npos ? name.size() : end) - start);
+        if (!IsPortableComponent(component)) {
+            return false; // ".." among them, as it ends in a dot
         }
         if (end == std::string::npos) {
             break;

@@ -68,6 +68,8 @@ public:
     void MakeFolders(const std::string& path);
 };
 
-// True when `name` (a ZIP entry name) may be unpacked: not empty, at most 255 bytes, not absolute, no drive
-// letter, no ".." component.
+// True when `name` (a ZIP entry name) may be unpacked on every system: not empty, at most 255 bytes, not
+// absolute ("/" and "\" both separate), and no component that Windows reads as something else: ".." or
+// any other ending in a dot or a space, a drive letter or stream (":"), a device name (CON, NUL, COM1 ...,
+// in any case and with any extension), or a character that Windows refuses in names.
 bool IsSafeEntryName(const std::string& name);

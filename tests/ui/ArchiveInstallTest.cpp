@@ -173,6 +173,25 @@ TEST(EntryNameTest, UnsafeNamesAreRefused)
         {"", false},
         {std::string(255, 'n'), true},
         {std::string(256, 'n'), false},
+        // What Windows reads as something else: devices in any case and with extensions, drives and
+        // streams, names it would cut at their trailing dots and spaces, characters it refuses.
+        {"Guppy/CON", false},
+        {"Guppy\\nul.txt", false},
+        {"Guppy/Com1.tar.gz", false},
+        {"Guppy/lpt9 .log", false},
+        {"Guppy/COM\xC2\xB9", false},
+        {"aux/fish.bmp", false},
+        {"Guppy/console.txt", true},
+        {"Guppy/COM10", true},
+        {"Guppy/nully", true},
+        {"Guppy/D:x", false},
+        {"Guppy/fish.bmp:stream", false},
+        {"Guppy/fish.", false},
+        {"Guppy/fish ", false},
+        {"Guppy/. ./x", false},
+        {"Guppy./x", false},
+        {"Guppy/a|b", false},
+        {"Guppy/a\tb", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
