@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -172,6 +173,8 @@ TEST_F(DShowMusicTest, RenderFileNamesWhyAFileDoesNotPlay)
     static_cast<IUnknown*>(object)->Release();
 }
 
+// On a machine with a sound output the file plays there to its end; without one RenderFile says so.
+// AQ_EXPECT_SOUND_OUTPUT (1 or 0), when set, says which the machine was set up for.
 TEST_F(DShowMusicTest, TheSystemsAudioOutputPlaysOrIsReportedMissing)
 {
     SetMediaAudioOutput(MediaAudioOutput::System);
@@ -179,7 +182,26 @@ TEST_F(DShowMusicTest, TheSystemsAudioOutputPlaysOrIsReportedMissing)
     const HRESULT rendered = graph->RenderFile(File("tone1.wav").c_str(), nullptr);
     std::printf("a WAV file on the system's audio output: %s\n",
                 rendered == S_OK ? "rendered" : "VFW_E_NO_AUDIO_HARDWARE");
-    EXPECT_TRUE(rendered == S_OK || rendered == VFW_E_NO_AUDIO_HARDWARE) << std::hex << rendered;
+    ASSERT_TRUE(rendered == S_OK || rendered == VFW_E_NO_AUDIO_HARDWARE) << std::hex << rendered;
+    if (const char* expected = std::getenv("AQ_EXPECT_SOUND_OUTPUT")) {
+        EXPECT_EQ(rendered == S_OK, std::string(expected) == "1") << "AQ_EXPECT_SOUND_OUTPUT=" << expected;
+    }
+    if (rendered == S_OK) {
+        auto* control = Query<IMediaControl>(graph, IID_IMediaControl);
+        auto* events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);
+        auto* audio = Query<IBasicAudio>(graph, IID_IBasicAudio);
+        EXPECT_EQ(audio->put_Volume(-600), S_OK);
+        LONG volume = 0;
+        EXPECT_EQ(audio->get_Volume(&volume), S_OK);
+        EXPECT_EQ(volume, -600);
+        ASSERT_EQ(control->Run(), S_OK);
+        LONG code = 0;
+        ASSERT_TRUE(NextPlayingEvent(events, 10000, &code));
+        EXPECT_EQ(code, EC_COMPLETE);
+        control->Release();
+        events->Release();
+        audio->Release();
+    }
     graph->Release();
 }
 

@@ -1,9 +1,11 @@
 // The sound manager and the layer's DirectSound on the system's dsound.dll. Which path runs depends on the
-// machine: with a sound output the device is opened and its buffers keep the layer's promises; without one
-// (Wine on a machine with no sound card) Init fails with the described lines and every sound stays silent.
+// machine's sound output (under Wine, on the ALSA configuration the test runs with): with one the device is
+// opened and its buffers keep the layer's promises; without one Init fails with the described lines and
+// every sound stays silent.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,17 +42,23 @@ DSBUFFERDESC Secondary(const WAVEFORMATEX* format, DWORD bytes)
     return desc;
 }
 
+// Whether DirectSound opens an output here. AQ_EXPECT_SOUND_OUTPUT (1 or 0), when set, says which the
+// machine was set up for, and the other answer fails.
 bool HasSoundOutput()
 {
     IDirectSound* device = nullptr;
     const HRESULT result = DirectSoundCreate(nullptr, &device, nullptr);
-    if (result == DS_OK) {
+    const bool output = result == DS_OK;
+    if (output) {
         device->Release();
-        return true;
+    } else {
+        EXPECT_EQ(result, DSERR_NODRIVER);
+        EXPECT_EQ(device, nullptr);
     }
-    EXPECT_EQ(result, DSERR_NODRIVER);
-    EXPECT_EQ(device, nullptr);
-    return false;
+    if (const char* expected = std::getenv("AQ_EXPECT_SOUND_OUTPUT")) {
+        EXPECT_EQ(output, std::string(expected) == "1") << "AQ_EXPECT_SOUND_OUTPUT=" << expected;
+    }
+    return output;
 }
 
 TEST(SystemSoundTest, InitOpensTheOutputOrFailsWithTheDescribedLines)
