@@ -91,6 +91,9 @@ run_tests() {
     echo "windows: no cross build in $cross; run 'bash scripts/windows.sh' first" >&2
     exit 1
   fi
+  # Every test program is a Wine process drawing with llvmpipe, which takes all cores itself, in one Wine
+  # prefix: more than four at once only makes the programs that wait for windows and pictures late.
+  local test_jobs=$((jobs < 4 ? jobs : 4))
   # One Wine server for the whole run, started by the prefix's first boot and ended at the end.
   trap 'wineserver -k 2>/dev/null || true' EXIT
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
@@ -102,7 +105,7 @@ run_tests() {
       wine reg add "HKCU\\Software\\Wine\\Direct3D" /v VideoMemorySize /t REG_SZ /d 1024 /f >/dev/null 2>&1
     fi
     wineserver -w
-    ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$jobs"'" --timeout 600'
+    ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$test_jobs"'" --timeout 600'
   echo "windows: all Windows tests passed under Wine"
 }
 
