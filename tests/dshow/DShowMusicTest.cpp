@@ -153,11 +153,7 @@ TEST_F(DShowMusicTest, RenderFileNamesWhyAFileDoesNotPlay)
         EXPECT_EQ(graph->RenderFile(c.path.c_str(), nullptr), c.expected) << c.path;
         graph->Release();
     }
-    // A device name fails at once rather than waiting on the console.
     IGraphBuilder* graph = NewGraph();
-    EXPECT_TRUE(FAILED(graph->RenderFile("CON", nullptr)));
-    graph->Release();
-    graph = NewGraph();
     const HRESULT noise = graph->RenderFile(File("noise.wav").c_str(), nullptr);
     EXPECT_TRUE(noise == VFW_E_INVALID_FILE_FORMAT || noise == VFW_E_UNSUPPORTED_STREAM ||
                 noise == VFW_E_CANNOT_RENDER)

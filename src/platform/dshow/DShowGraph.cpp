@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/MediaGraphBase.h"
 #include "platform/dshow/DShowWindowLink.h"
+#include "platform/win32/Win32Api.h"
 
 namespace {
 
@@ -64,11 +65,19 @@ public:
         if (rendered_) {
             return E_UNEXPECTED;
         }
-        // Only a regular file reaches the system: a device name such as CON would be opened and waited on.
         if (!FileExists(file)) {
             return VFW_E_NOT_FOUND;
         }
         const std::string path = ResolvePath(file, PathAccess::Read);
+        // Only a disk file reaches the system: a device name (CON reads the console) or a pipe would be
+        // waited on, and the file layer takes such names for files.
+        void* probe = nullptr;
+        std::uint64_t bytes = 0;
+        int why = 0;
+        if (win32::OpenDiskFileForReading(path, probe, bytes, why) != win32::OpenResult::Opened) {
+            return VFW_E_NOT_FOUND;
+        }
+        win32::CloseHandleOf(probe);
         HRESULT result = E_FAIL;
         if (discard_) {
             result = dshowsys::RenderAudioDiscarded(system_, path, &ObserveBlock);

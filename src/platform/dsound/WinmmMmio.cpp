@@ -11,6 +11,7 @@
 
 #include "SystemSound.h"
 #include "platform/Files.h"
+#include "platform/win32/Win32Api.h"
 
 struct HMMIO__ {
     void* file = nullptr;
@@ -40,10 +41,19 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
     if (path == nullptr || (flags & (MMIO_WRITE | MMIO_READWRITE)) != 0) {
         return fail(MMSYSERR_INVALPARAM);
     }
-    // Only a regular file is handed to winmm: a device name (CON, a pipe) would be waited on.
     if (!FileExists(path)) {
         return fail(DirectoryExists(path) ? MMIOERR_CANNOTOPEN : MMIOERR_FILENOTFOUND);
     }
+    const std::string resolved = ResolvePath(path, PathAccess::Read);
+    // Only a disk file is handed to winmm: a device name (CON reads the console) or a pipe would be waited
+    // on, and the file layer takes such names for files.
+    void* probe = nullptr;
+    std::uint64_t bytes = 0;
+    int why = 0;
+    if (win32::OpenDiskFileForReading(resolved, probe, bytes, why) != win32::OpenResult::Opened) {
+        return fail(MMIOERR_CANNOTOPEN);
+    }
+    win32::CloseHandleOf(probe);
     long bufferBytes = 0;
     if ((flags & MMIO_ALLOCBUF) != 0) {
         bufferBytes = info != nullptr && info->cchBuffer > 0 ? info->cchBuffer : kDefaultBuffer;
@@ -53,7 +63,7 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
         return fail(MMIOERR_OUTOFMEMORY);
     }
     std::uint32_t error = 0;
-    mmio->file = soundsys::OpenFile(ResolvePath(path, PathAccess::Read), bufferBytes, &error);
+    mmio->file = soundsys::OpenFile(resolved, bufferBytes, &error);
     if (mmio->file == nullptr) {
         delete mmio;
         return fail(error != 0 ? error : MMIOERR_CANNOTOPEN);
