@@ -145,6 +145,21 @@ void DrawFace(DialogEvents* events, const DRAWITEMSTRUCT& item)
     }
 }
 
+// The dialog paints under its controls (a group box has no background of its own), but not over a control
+// with a window inside it: the graphics device draws there, and a paint of the dialog would cover its frame.
+void ExcludeDeviceWindows(HWND dialog, HDC dc)
+{
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetWindow(child, GW_CHILD) == nullptr || ::IsWindowVisible(child) == FALSE) {
+            continue;
+        }
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+}
+
 INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -200,17 +215,18 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         DrawFace(events, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     case WM_ERASEBKGND: {
-        int width = 0;
-        int height = 0;
-        const std::uint32_t* background = events->Background(width, height);
-        if (background == nullptr) {
-            return FALSE;
-        }
         HDC dc = reinterpret_cast<HDC>(wParam);
+        const int saved = ::SaveDC(dc);
+        ExcludeDeviceWindows(dialog, dc);
         RECT client;
         ::GetClientRect(dialog, &client);
         ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-        DrawPixels(dc, background, width, height, 0, 0);
+        int width = 0;
+        int height = 0;
+        if (const std::uint32_t* background = events->Background(width, height)) {
+            DrawPixels(dc, background, width, height, 0, 0);
+        }
+        ::RestoreDC(dc, saved);
         ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
         return TRUE;
     }
