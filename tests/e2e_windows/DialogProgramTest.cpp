@@ -23,6 +23,7 @@ constexpr int kFirstFishPicture = 1023;
 constexpr int kPreviewFrame = 1038;
 constexpr int kPlaylist = 1069;
 constexpr int kDisplaySettings = 1083;
+constexpr unsigned kEscapeKey = 0x1B; // VK_ESCAPE
 
 // The build tree's program folder as Windows names it: a Unix path is Wine's drive Z:.
 std::string ProgramFolder()
@@ -183,6 +184,19 @@ TEST_F(DialogProgramTest, APictureAddsAFishAndCancelLeavesTheSettingsFileAsItWas
     EXPECT_TRUE(ClickForCount(dialog, kFirstFishPicture, count)) << "the picture added no fish";
     ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
     ASSERT_TRUE(WaitForEnd()) << "Cancel did not end the settings";
+    EXPECT_EQ(ReadAll(SettingsFile()), saved_);
+}
+
+// The keyboard reaches the dialog through the system's dialog handling: Escape cancels without storing.
+TEST_F(DialogProgramTest, EscapeCancelsTheSettings)
+{
+    const std::uintptr_t dialog = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(dialog, 0u) << "no settings dialog";
+    const int count = FishCount(dialog);
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(ClickForCount(dialog, kFirstFishCount, count - 1));
+    ASSERT_TRUE(PostTestKey(dialog, kEscapeKey));
+    ASSERT_TRUE(WaitForEnd()) << "Escape did not end the settings";
     EXPECT_EQ(ReadAll(SettingsFile()), saved_);
 }
 

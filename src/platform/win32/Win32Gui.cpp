@@ -310,12 +310,26 @@ void PresentPixels(Window window, const std::uint32_t* pixels, int width, int he
     ::ReleaseDC(w, dc);
 }
 
+MessageFilter& Filter()
+{
+    static MessageFilter filter = nullptr;
+    return filter;
+}
+
+void SetMessageFilter(MessageFilter filter)
+{
+    Filter() = filter;
+}
+
 void PumpMessages(const std::function<void(const RawMessage&)>& deliver)
 {
     MSG message{};
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
         if (message.message == WM_QUIT) {
             continue; // the layer has its own WM_QUIT
+        }
+        if (Filter() != nullptr && Filter()(&message)) {
+            continue;
         }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

@@ -54,6 +54,10 @@ void PresentPixels(Window window, const std::uint32_t* pixels, int width, int he
 // Dispatches every message waiting for this thread and hands those that reached our windows (and those sent
 // to them since the last call, during creation, moves and the like) to `deliver`, in order.
 void PumpMessages(const std::function<void(const RawMessage&)>& deliver);
+// A filter that PumpMessages gives each message (a system MSG) before it translates and dispatches it; true
+// when the filter handled it (a dialog's keyboard through IsDialogMessage). Null: none.
+using MessageFilter = bool (*)(void* message);
+void SetMessageFilter(MessageFilter filter);
 // Waits until a message arrives for this thread, Wake is called, or timeoutMs passes (-1: no limit).
 void WaitForMessages(int timeoutMs);
 // Ends a WaitForMessages of the pumping thread; callable from any thread.

@@ -15,6 +15,7 @@
 #include <cwchar>
 
 #include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Gui.h"
 
 namespace win32dlg {
 
@@ -149,7 +150,8 @@ void DrawFace(DialogEvents* events, const DRAWITEMSTRUCT& item)
 // with a window inside it: the graphics device draws there, and a paint of the dialog would cover its frame.
 void ExcludeDeviceWindows(HWND dialog, HDC dc)
 {
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (::GetWindow(child, GW_CHILD) == nullptr || ::IsWindowVisible(child) == FALSE) {
             continue;
         }
@@ -265,6 +267,21 @@ std::wstring Backslashed(const std::string& path)
     return out;
 }
 
+// The keyboard of a message for one of our dialogs or its controls, through IsDialogMessage; false when the
+// message is for no dialog of ours or the system left it alone.
+bool FilterDialogMessage(void* raw)
+{
+    auto* message = static_cast<MSG*>(raw);
+    // The innermost dialog (the last opened) is the one the user works in.
+    const std::vector<HWND> open = OpenDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (message->hwnd == *it || ::IsChild(*it, message->hwnd) != FALSE) {
+            return ::IsDialogMessageW(*it, message) != FALSE;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool InitialiseControls()
@@ -323,6 +340,9 @@ Window CreateDialogWindow(const DialogSpec& spec, Window owner, DialogEvents* ev
                                                reinterpret_cast<LPCDLGTEMPLATEW>(data.data()), Handle(owner),
                                                DialogProcedure, reinterpret_cast<LPARAM>(events));
     if (dialog != nullptr) {
+        // The window system's own pumping, which runs while a dialog's procedure works, hands our dialogs'
+        // keyboard to the system's dialog handling too.
+        win32::SetMessageFilter(FilterDialogMessage);
         OpenDialogs().push_back(dialog);
     }
     return reinterpret_cast<Window>(dialog);
@@ -527,15 +547,7 @@ void DispatchDialogMessages()
         if (message.message == WM_QUIT) {
             continue; // the layer has its own WM_QUIT
         }
-        bool handled = false;
-        // The innermost dialog (the last opened) is the one the user works in.
-        const std::vector<HWND> open = OpenDialogs();
-        for (auto it = open.rbegin(); it != open.rend() && !handled; ++it) {
-            if (message.hwnd == *it || ::IsChild(*it, message.hwnd) != FALSE) {
-                handled = ::IsDialogMessageW(*it, &message) != FALSE;
-            }
-        }
-        if (!handled) {
+        if (!FilterDialogMessage(&message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
