@@ -1,7 +1,7 @@
 // The Windows program's dialogs under Wine, driven as the user drives them: /c shows the settings dialog
 // with the system's controls, a click on a fish picture adds a fish of that kind (or says in a message box
-// that the aquarium is full), OK stores config.cfg and Cancel leaves it as it was, and the playlist and
-// display-settings dialogs open over it and close again.
+// that the aquarium is full), OK stores config.cfg, Cancel and Escape leave it as it was, and the playlist,
+// display-settings, colour and open-file dialogs open over it and close again.
 #include "platform/win32/Win32Testing.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,8 @@ constexpr int kFirstFishPicture = 1023;
 constexpr int kPreviewFrame = 1038;
 constexpr int kPlaylist = 1069;
 constexpr int kDisplaySettings = 1083;
+constexpr int kFirstColourButton = 1049;
+constexpr int kAddScene = 1065;
 constexpr unsigned kEscapeKey = 0x1B; // VK_ESCAPE
 
 // The build tree's program folder as Windows names it: a Unix path is Wine's drive Z:.
@@ -140,6 +142,27 @@ protected:
                WaitUntil([&] { return TestWindowText(count) == std::to_string(expected); }, 15);
     }
 
+    // A visible window of the program that is none of `known` and larger than a tooltip; 0 when none came.
+    std::uintptr_t WaitForNewWindow(const std::vector<std::uintptr_t>& known) const
+    {
+        std::uintptr_t found = 0;
+        WaitUntil(
+            [&] {
+                for (std::uintptr_t w : TestProgramWindows(program_)) {
+                    int left = 0, top = 0, right = 0, bottom = 0;
+                    TestWindowRect(w, left, top, right, bottom);
+                    if (std::find(known.begin(), known.end(), w) == known.end() && right - left > 150 &&
+                        bottom - top > 150) {
+                        found = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30);
+        return found;
+    }
+
     bool WaitForEnd() const
     {
         unsigned exitCode = 0;
@@ -249,6 +272,29 @@ TEST_F(DialogProgramTest, PlaylistAndDisplaySettingsOpenOverTheSettingsAndClose)
     // The settings dialog takes input again: Cancel ends it.
     ASSERT_TRUE(PostTestClick(TestDialogItem(settings, kCancel)));
     EXPECT_TRUE(WaitForEnd());
+}
+
+// The system's colour chooser (a colour button of the settings) and open-file dialog (the scene's Add) open
+// over the settings dialog and are cancelled, which leaves the settings dialog running.
+TEST_F(DialogProgramTest, TheColourChooserAndTheOpenFileDialogOpenAndCancel)
+{
+    const std::uintptr_t settings = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(settings, 0u) << "no settings dialog";
+    ASSERT_GE(FishCount(settings), 0);
+    for (int opener : {kFirstColourButton, kAddScene}) {
+        SCOPED_TRACE("opened by control " + std::to_string(opener));
+        const std::vector<std::uintptr_t> before = TestProgramWindows(program_);
+        ASSERT_TRUE(PostTestClick(TestDialogItem(settings, opener)));
+        const std::uintptr_t chooser = WaitForNewWindow(before);
+        ASSERT_NE(chooser, 0u) << "no common dialog";
+        const std::uintptr_t cancel = TestDialogItem(chooser, kCancel);
+        ASSERT_NE(cancel, 0u);
+        ASSERT_TRUE(PostTestClick(cancel));
+        EXPECT_TRUE(WaitUntilGone(chooser)) << "it did not close";
+    }
+    ASSERT_TRUE(PostTestClick(TestDialogItem(settings, kCancel)));
+    EXPECT_TRUE(WaitForEnd());
+    EXPECT_EQ(ReadAll(SettingsFile()), saved_);
 }
 
 } // namespace
