@@ -2,9 +2,8 @@
 // mode (/c, /c:HWND, no switch) opens the settings dialog and Enter closes it, /a ends at once, /t
 // draws a moving picture in its test window and leaves its registry values, /s covers the screen until a key
 // is pressed, and /p
-// opens a window filling a parent window that another program made (and serves, as the system's settings
-// do) and ends with it. What the preview draws is not read back: under Wine on Xvfb a capture of the screen
-// shows its window black.
+// draws a moving picture in a window filling a parent window that another program made (and serves, as the
+// system's settings do) and ends with it.
 #include "config/Settings.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
@@ -71,6 +70,23 @@ std::size_t Changed(const std::vector<std::uint32_t>& a, const std::vector<std::
     return changed;
 }
 
+// Waits until the rectangle shows a picture (less than half of it black), then checks that it moves.
+void ExpectMovingPicture(int left, int top, int width, int height)
+{
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = CaptureTestScreen(left, top, width, height);
+            return std::count(first.begin(), first.end(), 0u) < static_cast<std::ptrdiff_t>(first.size() / 2);
+        },
+        30))
+        << "the window stays black";
+    // The test's windows are served meanwhile, as the system's settings serve their preview's parent.
+    WaitUntil([] { return false; }, 2);
+    const std::vector<std::uint32_t> later = CaptureTestScreen(left, top, width, height);
+    EXPECT_GT(Changed(first, later), first.size() / 200) << "the picture does not move";
+}
+
 // A started saver, ended however the test ends.
 class Saver {
 public:
@@ -135,17 +151,7 @@ TEST(SaverProgramTest, TestModeDrawsAMovingPictureAndStoresItsSettings)
     // The frame's picture: a band across the middle of the window, away from its frame.
     const int left = r.left + r.Width() / 8, top = r.top + r.Height() / 4;
     const int width = r.Width() * 3 / 4, height = r.Height() / 2;
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            first = CaptureTestScreen(left, top, width, height);
-            return std::count(first.begin(), first.end(), 0u) < static_cast<std::ptrdiff_t>(first.size() / 2);
-        },
-        30))
-        << "the window stays black";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::vector<std::uint32_t> later = CaptureTestScreen(left, top, width, height);
-    EXPECT_GT(Changed(first, later), first.size() / 200) << "the picture does not move";
+    ExpectMovingPicture(left, top, width, height);
 
     EXPECT_EQ(SettingsText("Wersja"), "1");
     EXPECT_EQ(SettingsText("Path"), ProgramFolder());
@@ -171,7 +177,7 @@ TEST(SaverProgramTest, SaverModeCoversTheScreenUntilAKeyIsPressed)
     EXPECT_EQ(exitCode, 0u);
 }
 
-TEST(SaverProgramTest, PreviewFillsItsParentAndEndsWithIt)
+TEST(SaverProgramTest, PreviewDrawsAMovingPictureInItsParentAndEndsWithIt)
 {
     const std::uintptr_t parent = CreateTestParentWindow(100, 100, 152, 112);
     ASSERT_NE(parent, 0u);
@@ -189,6 +195,7 @@ TEST(SaverProgramTest, PreviewFillsItsParentAndEndsWithIt)
     const Rect r = RectOf(child);
     EXPECT_EQ(r.Width(), 152);
     EXPECT_EQ(r.Height(), 112);
+    ExpectMovingPicture(r.left, r.top, r.Width(), r.Height());
     DestroyTestParentWindow(parent);
     unsigned exitCode = 99;
     EXPECT_TRUE(WaitForTestProgram(saver.Program(), 15000, &exitCode)) << "the preview outlived its parent";

@@ -253,9 +253,78 @@ Result Reset(Object* device, PresentParameters* parameters)
     return hr;
 }
 
+namespace {
+
+// Wine's X11 driver gives a window no drawable when it is a child of another process's window (the
+// preview inside the system's settings): its GL swap copies into nothing and the window stays black.
+// Such a window's frame is copied through the screen, which every process can draw on.
+bool DrawnThroughScreen(HWND window)
+{
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!wine || window == nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) {
+        return false;
+    }
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetAncestor(window, GA_ROOT), &owner);
+    return owner != GetCurrentProcessId();
+}
+
+HWND WindowedDeviceWindow(IDirect3DDevice9* device)
+{
+    IDirect3DSwapChain9* chain = nullptr;
+    if (FAILED(device->GetSwapChain(0, &chain))) {
+        return nullptr;
+    }
+    D3DPRESENT_PARAMETERS p{};
+    const HRESULT hr = chain->GetPresentParameters(&p);
+    chain->Release();
+    return SUCCEEDED(hr) && p.Windowed ? p.hDeviceWindow : nullptr;
+}
+
+// Draws the frame on the screen over the window's client area, clipped to it; nothing when the window is
+// hidden.
+void CopyToScreen(HWND window, const std::vector<std::uint32_t>& pixels, unsigned width, unsigned height)
+{
+    RECT client{};
+    if (!IsWindowVisible(window) || !GetClientRect(window, &client)) {
+        return;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return;
+    }
+    IntersectClipRect(screen, origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(screen, origin.x, origin.y, width, height, 0, 0, 0, height, pixels.data(), &info,
+                      DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+}
+
+} // namespace
+
 Result Present(Object* device)
 {
-    return AsDevice(device)->Present(nullptr, nullptr, nullptr, nullptr);
+    IDirect3DDevice9* d = AsDevice(device);
+    const HWND window = WindowedDeviceWindow(d);
+    if (!DrawnThroughScreen(window)) {
+        return d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    std::vector<std::uint32_t> pixels;
+    unsigned width = 0, height = 0;
+    const bool read = SUCCEEDED(ReadRenderTarget(device, false, pixels, width, height));
+    const HRESULT hr = d->Present(nullptr, nullptr, nullptr, nullptr);
+    if (SUCCEEDED(hr) && read) {
+        CopyToScreen(window, pixels, width, height);
+    }
+    return hr;
 }
 
 Result GetDeviceCaps(Object* device, Caps* caps)
