@@ -6,6 +6,7 @@
 #include "platform/Painter.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,12 +63,21 @@ void SaverHost::ErrorFrameStep()
                 InvalidateRect(m.window, nullptr, FALSE);
                 UpdateWindow(m.window);
             } else {
-                m.errorWidth = 300.0f;
-                m.errorHeight = 150.0f;
-                m.errorX = static_cast<float>((bounds.left + bounds.right - 300) / 2);
-                m.errorY = static_cast<float>((bounds.top + bounds.bottom - 150) / 2);
+                // The box is 300 x 150, or the window's size where the window (a daemon's window, say) is
+                // smaller: a larger box would show only a part of its text, and where it lies would not be
+                // kept in the window by the bounce alone.
+                m.errorWidth = std::min(300.0f, static_cast<float>(bounds.right - bounds.left));
+                m.errorHeight = std::min(150.0f, static_cast<float>(bounds.bottom - bounds.top));
+                m.errorX =
+                    static_cast<float>((bounds.left + bounds.right - static_cast<LONG>(m.errorWidth)) / 2);
+                m.errorY =
+                    static_cast<float>((bounds.top + bounds.bottom - static_cast<LONG>(m.errorHeight)) / 2);
                 m.errorSpeedX = static_cast<float>(bounds.right - bounds.left) * 0.1f;
                 m.errorSpeedY = static_cast<float>(bounds.bottom - bounds.top) * 0.05f;
+                // Drawn at once: a box as large as its window has no room to move, and a box is otherwise
+                // only drawn when it moved.
+                InvalidateRect(m.window, nullptr, FALSE);
+                UpdateWindow(m.window);
             }
             continue;
         }
@@ -85,8 +95,14 @@ void SaverHost::ErrorFrameStep()
             (m.errorSpeedY < 0.0f && m.errorY + m.errorSpeedY * dt < static_cast<float>(bounds.top))) {
             m.errorSpeedY = -m.errorSpeedY;
         }
-        m.errorX += m.errorSpeedX * dt;
-        m.errorY += m.errorSpeedY * dt;
+        // A step after a long stall (a busy machine) would carry the box past the edge: it stops there, and
+        // the reversed speed brings it back.
+        m.errorX = std::clamp(
+            m.errorX + m.errorSpeedX * dt, static_cast<float>(bounds.left),
+            std::max(static_cast<float>(bounds.left), static_cast<float>(bounds.right) - m.errorWidth));
+        m.errorY = std::clamp(
+            m.errorY + m.errorSpeedY * dt, static_cast<float>(bounds.top),
+            std::max(static_cast<float>(bounds.top), static_cast<float>(bounds.bottom) - m.errorHeight));
         const RECT after = TruncatedBox(m);
         if (after.left != before.left || after.top != before.top) {
             InvalidateRect(m.window, &before, FALSE);

@@ -9,6 +9,8 @@
 #include "platform/egl/HeadlessAdapterSource.h"
 #include "support/TestEnvironment.h"
 
+#include <cstdlib>
+
 namespace {
 
 class FrameLoopTest : public HostFixture {
@@ -182,6 +184,33 @@ TEST_F(FrameLoopTest, TheBoxBouncesOffEveryEdge)
         bottom = bottom || m.errorY + m.errorHeight > 475.0f;
     }
     EXPECT_TRUE(left && right && top && bottom);
+}
+
+// A daemon's window smaller than the box: the box takes the window's size, and steps of uneven length (a
+// busy machine stalls the loop now and then) never carry it out of the window.
+TEST_F(FrameLoopTest, TheBoxStaysInADaemonsWindowSmallerThanItself)
+{
+    FakeWindows().foreignWindows[0x4242] = SIZE{200, 150};
+    AddScreen(RECT{0, 0, 1024, 768}, {Mode(1024, 768)});
+    TestHost& host = MakeHost(SaverMode::Unset);
+    ::setenv("XSCREENSAVER_WINDOW", "16962", 1);
+    host.SetMode(host.ParseCommandLine("aquarium --root"));
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    host.Setup(nullptr);
+    source_->FailCreations([](const FakeAdapterSource::Creation&) { return true; });
+    host.CreateRenderUnits();
+    host.ErrorFrameStep();
+    const SaverMonitor& m = host.Monitor(0);
+    EXPECT_EQ(m.errorWidth, 200.0f);
+    EXPECT_EQ(m.errorHeight, 150.0f);
+    for (int step = 0; step < 200; ++step) {
+        Advance(step % 7 == 3 ? 2500 : 20);
+        host.ErrorFrameStep();
+        ASSERT_GE(m.errorX, 0.0f) << step;
+        ASSERT_LE(m.errorX + m.errorWidth, 200.0f) << step;
+        ASSERT_GE(m.errorY, 0.0f) << step;
+        ASSERT_LE(m.errorY + m.errorHeight, 150.0f) << step;
+    }
 }
 
 TEST_F(FrameLoopTest, ThePreviewsBoxFillsTheWindowAndStays)
