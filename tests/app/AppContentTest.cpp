@@ -270,13 +270,15 @@ TEST_F(AppContentTest, NoSceneHasAnOuterRowOrColumnDarkerThanTheOneInside)
 {
     // A row or column that no plane covers stays black, and a picture that wraps at its edges brings the far
     // side's colours in (the floor into the top row). The scenes themselves may brighten towards an edge
-    // (the surface's glare at the top), so only a darker line is a fault.
+    // (the surface's glare at the top), so only a darker line is a fault. The fish are left out: one
+    // centred just above the picture covers more of the top row than of the row below it.
     Configuration& config = app_->Config();
     ASSERT_GE(config.sceneList.size(), 3u);
     for (std::size_t scene = 0; scene < config.sceneList.size(); ++scene) {
         SCOPED_TRACE(config.sceneList[scene].name);
         config.sceneIndex = static_cast<int>(scene);
         ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+        app_->Fish().clear();
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         for (int frame = 0; frame < 3; ++frame) {
             app_->AdvanceFrame();
