@@ -1,8 +1,7 @@
 // System services on Linux: scheduling priority of the calling thread, the desktop's "open" handler
-// started without a shell, and the run-time module table.
+// started without a shell.
 #include "platform/System.h"
 
-#include "platform/Monitors.h"
 #include "platform/PlatformDefaults.h"
 #include "platform/posix/Spawn.h"
 
@@ -12,12 +11,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstring>
 
 namespace {
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
-const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x55530032));
 
 std::unique_ptr<ShellLauncher>& LauncherSlot()
 {
@@ -106,48 +103,4 @@ BOOL GetVersionEx(OSVERSIONINFO* info)
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     info->szCSDVersion[0] = '\0';
     return TRUE;
-}
-
-HMODULE GetModuleHandle(LPCSTR name)
-{
-    if (name == nullptr) {
-        return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x00400000));
-    }
-    return strcasecmp(name, "USER32") == 0 || strcasecmp(name, "USER32.DLL") == 0 ? kUser32 : nullptr;
-}
-
-HMODULE LoadLibrary(LPCSTR name)
-{
-    return name != nullptr ? GetModuleHandle(name) : nullptr;
-}
-
-FARPROC GetProcAddress(HMODULE module, LPCSTR name)
-{
-    if (module != kUser32 || name == nullptr || IS_INTRESOURCE(name) || !ActiveMonitorSource().Available()) {
-        return nullptr;
-    }
-    struct Entry {
-        const char* name;
-        FARPROC proc;
-    };
-    static const Entry table[] = {
-        {"GetSystemMetrics", reinterpret_cast<FARPROC>(&GetSystemMetrics)},
-        {"MonitorFromWindow", reinterpret_cast<FARPROC>(&MonitorFromWindow)},
-        {"MonitorFromRect", reinterpret_cast<FARPROC>(&MonitorFromRect)},
-        {"MonitorFromPoint", reinterpret_cast<FARPROC>(&MonitorFromPoint)},
-        {"EnumDisplayMonitors", reinterpret_cast<FARPROC>(&EnumDisplayMonitors)},
-        {"GetMonitorInfoA", reinterpret_cast<FARPROC>(&GetMonitorInfo)},
-        {"EnumDisplayDevicesA", reinterpret_cast<FARPROC>(&EnumDisplayDevices)},
-    };
-    for (const Entry& e : table) {
-        if (std::strcmp(e.name, name) == 0) {
-            return e.proc;
-        }
-    }
-    return nullptr;
-}
-
-BOOL FreeLibrary(HMODULE module)
-{
-    return module == kUser32 ? TRUE : FALSE;
 }
