@@ -1,26 +1,17 @@
-// System services on Linux: scheduling priority of the calling thread, the desktop's "open" handler
-// started without a shell.
+// System services on Linux: scheduling priority of the calling thread and the desktop's "open" handler as
+// the program the shell's launcher starts.
 #include "platform/System.h"
 
-#include "platform/PlatformDefaults.h"
-#include "platform/posix/Spawn.h"
+#include "platform/core/ShellProgram.h"
 
 #include <sched.h>
-#include <strings.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-
 namespace {
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
-
-std::unique_ptr<ShellLauncher>& LauncherSlot()
-{
-    static std::unique_ptr<ShellLauncher> launcher;
-    return launcher;
-}
 
 thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 
@@ -57,32 +48,9 @@ int GetThreadPriority(HANDLE thread)
     return thread == kCurrentThread ? t_priority : THREAD_PRIORITY_NORMAL;
 }
 
-HINSTANCE ShellExecute(HWND /*window*/, LPCSTR verb, LPCSTR file, LPCSTR /*parameters*/, LPCSTR /*directory*/,
-                       int /*show*/)
+const char* ShellOpenProgram()
 {
-    constexpr std::uintptr_t kNoAssociation = 31;
-    constexpr std::uintptr_t kFileNotFound = 2;
-    constexpr std::uintptr_t kSuccess = 42;
-    if ((verb != nullptr && strcasecmp(verb, "open") != 0) || file == nullptr || file[0] == '\0' ||
-        file[0] == '-') {
-        return reinterpret_cast<HINSTANCE>(kNoAssociation);
-    }
-    const bool started = ActiveShellLauncher().Launch({"xdg-open", file});
-    return reinterpret_cast<HINSTANCE>(started ? kSuccess : kFileNotFound);
-}
-
-void InstallShellLauncher(std::unique_ptr<ShellLauncher> launcher)
-{
-    LauncherSlot() = std::move(launcher);
-}
-
-ShellLauncher& ActiveShellLauncher()
-{
-    auto& slot = LauncherSlot();
-    if (!slot) {
-        slot = CreateDefaultShellLauncher();
-    }
-    return *slot;
+    return "xdg-open";
 }
 
 HRESULT CoInitialize(LPVOID /*reserved*/)

@@ -1,6 +1,7 @@
-// System services on Windows: thread priority, the platform version, the command line as the system hands it
-// over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
+// System services on Windows: thread priority, the shell's verb, the platform version, the command line as
+// the system hands it over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
 #include "platform/System.h"
+#include "platform/core/ShellProgram.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -48,6 +49,12 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
 int GetThreadPriority(HANDLE thread)
 {
     return thread == kCurrentThread ? win32::ThreadPriority() : THREAD_PRIORITY_NORMAL;
+}
+
+// The launcher (the system's ShellExecuteW) takes the verb before the file.
+const char* ShellOpenProgram()
+{
+    return "open";
 }
 
 // The graphics and media backends start COM themselves where they need it.

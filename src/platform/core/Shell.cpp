@@ -1,7 +1,10 @@
-// The shell's "open" verb over the installed launcher (the system's ShellExecuteW in aq_platform, a recorder
-// in tests). In a file of its own: the default launcher belongs to the library flavour.
+// The shell's "open" verb over the installed launcher: the checks that keep a caller's file from becoming a
+// command or an option, and the values ShellExecute returns, the same on every system. The launcher starts
+// the backend's program (core/ShellProgram.h). In a file of its own: the default launcher belongs to the
+// library flavour.
 #include "platform/PlatformDefaults.h"
 #include "platform/System.h"
+#include "platform/core/ShellProgram.h"
 
 #include <strings.h>
 
@@ -25,7 +28,7 @@ HINSTANCE ShellExecute(HWND /*window*/, LPCSTR verb, LPCSTR file, LPCSTR /*param
         file[0] == '-') {
         return reinterpret_cast<HINSTANCE>(kNoAssociation);
     }
-    const bool started = ActiveShellLauncher().Launch({"open", file});
+    const bool started = ActiveShellLauncher().Launch({ShellOpenProgram(), file});
     return reinterpret_cast<HINSTANCE>(started ? kSuccess : kFileNotFound);
 }
 
