@@ -1,4 +1,5 @@
 #include "FishPreview.h"
+#include "PreviewSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,9 +214,12 @@ int RunFishPreview(int argc, char** argv)
     options.output = argv[3];
     for (int i = 4; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue &&
-            std::sscanf(argv[i + 1], "%ux%u", &options.width, &options.height) == 2) {
-            ++i;
+        if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
+            const std::string refused = ParsePreviewSize(argv[++i], options.width, options.height);
+            if (!refused.empty()) {
+                std::fprintf(stderr, "aq_preview: %s\n", refused.c_str());
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--time") == 0 && hasValue) {
             options.seconds = std::max(std::strtof(argv[++i], nullptr), 0.0f);
         } else if (std::strcmp(argv[i], "--turn") == 0 && hasValue &&
@@ -232,10 +236,6 @@ int RunFishPreview(int argc, char** argv)
             std::fprintf(stderr, "aq_preview: bad option %s\n", argv[i]);
             return 2;
         }
-    }
-    if (options.width < 16 || options.height < 16 || options.width > 8192 || options.height > 8192) {
-        std::fprintf(stderr, "aq_preview: size must lie between 16x16 and 8192x8192\n");
-        return 2;
     }
     return Render(options);
 }

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "FishPreview.h"
+#include "PreviewSize.h"
 #include "ScenePreview.h"
 
 int main(int argc, char** argv)
@@ -32,9 +34,12 @@ int main(int argc, char** argv)
     options.output = argv[3];
     for (int i = 4; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue &&
-            std::sscanf(argv[i + 1], "%ux%u", &options.width, &options.height) == 2) {
-            ++i;
+        if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
+            const std::string refused = ParsePreviewSize(argv[++i], options.width, options.height);
+            if (!refused.empty()) {
+                std::fprintf(stderr, "aq_preview: %s\n", refused.c_str());
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--time") == 0 && hasValue) {
             options.seconds = std::strtof(argv[++i], nullptr);
         } else if (std::strcmp(argv[i], "--light") == 0 && hasValue &&
@@ -49,10 +54,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "aq_preview: bad option %s\n", argv[i]);
             return 2;
         }
-    }
-    if (options.width < 16 || options.height < 16 || options.width > 8192 || options.height > 8192) {
-        std::fprintf(stderr, "aq_preview: size must lie between 16x16 and 8192x8192\n");
-        return 2;
     }
     return RenderScenePreview(options);
 }
