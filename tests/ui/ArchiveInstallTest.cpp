@@ -1,7 +1,7 @@
 // Installing fish kinds and scenes from archives the test writes with minizip's writer: the example kind,
 // installing twice, stored entries, hostile entry names, links on disk that point out of the destination,
-// sizes an entry only claims, the user overlay of a read-only program folder, and installations stopped
-// midway.
+// sizes an entry only claims, the user overlay of a read-only program folder, installations stopped
+// midway, two installations at once and the staging folders killed ones leave.
 #include "config/Configuration.h"
 #include "platform/Files.h"
 #include "platform/Painter.h"
@@ -23,6 +23,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -689,10 +690,142 @@ TEST_F(ArchiveInstallTest, StoppedUnpackingLeavesNoFolderAndTheNextInstallsWhole
         EXPECT_FALSE(fs::exists(program / "config.cfg"));
     }
 
+    // The killed installation's staging folder could as well be another one still running, so the next
+    // installation leaves it; once it is a day old, the next one removes it.
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(fish)) {
+        left.push_back(entry.path());
+    }
+    ASSERT_EQ(left.size(), 1u);
     ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
-    EXPECT_EQ(std::distance(fs::directory_iterator(fish), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(left[0])) << "a staging folder of a day's age at most may be in use";
     EXPECT_EQ(std::distance(fs::directory_iterator(fish / "Slow"), fs::directory_iterator()), 64);
     EXPECT_EQ(fs::file_size(fish / "Slow" / "part63.bin"), 1u << 20);
+
+    fs::remove_all(fish / "Slow");
+    config.fishKindList.clear();
+    fs::last_write_time(left[0], fs::file_time_type::clock::now() - std::chrono::hours(25));
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, archive.string(), config));
+    EXPECT_EQ(std::distance(fs::directory_iterator(fish), fs::directory_iterator()), 1)
+        << "the old staging folder is gone and the new one with it";
+    EXPECT_EQ(std::distance(fs::directory_iterator(fish / "Slow"), fs::directory_iterator()), 64);
+}
+
+// Two installations at once, as two settings dialogs or a dialog and a second copy of the program make them:
+// the first stops itself with part of its archive unpacked, the second installs whole meanwhile, and the
+// first then goes on. Neither removes nor writes into the other's staging folder, so both end with their
+// content whole and nothing else left; when both install the same name, the one that finishes second lists
+// the folder the first moved into place.
+TEST_F(ArchiveInstallTest, TwoInstallationsAtOnceLeaveEachOtherWhole)
+{
+    const auto parts = [](const std::string& name) {
+        std::vector<Entry> entries{{name + "/", "", true}};
+        for (int i = 0; i < 24; ++i) {
+            entries.push_back({name + "/part" + std::to_string(i) + ".bin",
+                               std::string(256 << 10, static_cast<char>('a' + i))});
+        }
+        return entries;
+    };
+    const fs::path first = Archive("Slow.fish", parts("Slow"));
+    const fs::path fish = program / "data" / "fish";
+    struct Case {
+        const char* label;
+        fs::path second;
+        std::vector<std::string> installed;
+    } cases[] = {
+        {"another kind", Archive("Quick.fish", parts("Quick")), {"Quick", "Slow"}},
+        {"the same kind", first, {"Slow"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(fish);
+        fs::create_directories(fish);
+        fs::remove(program / "config.cfg");
+        config.fishKindList.clear();
+        const std::size_t boxes = FakeMessageBoxes().shown.size();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Before its eighth entry: the archive's folder and six parts are in its staging folder.
+            int served = 0;
+            FakeDialogs().whileWorking = [&served] {
+                if (++served == 8) {
+                    ::raise(SIGSTOP);
+                }
+            };
+            Configuration own;
+            const bool installed = InstallArchive(ContentKind::Fish, first.string(), own) &&
+                                   own.fishKindList.size() == 1 && FakeMessageBoxes().shown.size() == boxes;
+            ::_exit(installed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the first installation ended before its eighth entry";
+        const bool second = InstallArchive(ContentKind::Fish, c.second.string(), config);
+        ::kill(child, SIGCONT);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(second);
+        EXPECT_EQ(FakeMessageBoxes().shown.size(), boxes);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the first installation was not listed whole";
+
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fish)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.installed) << "no staging folder is left";
+        for (const std::string& name : c.installed) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(fish / name), fs::directory_iterator()), 24)
+                << name;
+            for (int i = 0; i < 24; ++i) {
+                EXPECT_EQ(Read(fish / name / ("part" + std::to_string(i) + ".bin")),
+                          std::string(256 << 10, static_cast<char>('a' + i)))
+                    << name << " part " << i;
+            }
+        }
+    }
+}
+
+// Staging folders of killed installations (a day old, of any spelling, the name earlier versions used
+// among them) are removed by the next installation beside them; a younger one, which may be in use, and
+// other hidden folders stay as they are. No archive installs under a staging folder's name.
+TEST_F(ArchiveInstallTest, OnlyStagingFoldersADayOldAreRemoved)
+{
+    const fs::path fish = program / "data" / "fish";
+    const auto folder = [&](const std::string& name, std::chrono::hours age) {
+        fs::create_directories(fish / name / "Half");
+        std::ofstream(fish / name / "Half" / "part.bin") << "unpacked";
+        fs::last_write_time(fish / name, fs::file_time_type::clock::now() - age);
+    };
+    folder(".installing", std::chrono::hours(48));
+    folder(".installing-00000000deadbeef", std::chrono::hours(25));
+    folder(".INSTALLING-0000000000c0ffee", std::chrono::hours(30));
+    folder(".installing-0123456789abcdef", std::chrono::hours(23));
+    folder(".install", std::chrono::hours(48));
+    folder(".cache", std::chrono::hours(48));
+    ASSERT_TRUE(InstallArchive(ContentKind::Fish, Guppy().string(), config));
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fish)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".cache", ".install", ".installing-0123456789abcdef", "Guppy"}));
+    for (const char* kept : {".cache", ".install", ".installing-0123456789abcdef"}) {
+        EXPECT_EQ(Read(fish / kept / "Half" / "part.bin"), "unpacked") << kept;
+    }
+
+    for (const char* name : {".installing-0123456789abcdef.fish", ".Installing.fish"}) {
+        SCOPED_TRACE(name);
+        const std::string folderName = fs::path(name).stem().string();
+        const fs::path archive =
+            Archive(name, {{folderName + "/", "", true}, {folderName + "/fish.ob3", "b"}});
+        EXPECT_FALSE(InstallArchive(ContentKind::Fish, archive.string(), config));
+        EXPECT_EQ(config.fishKindList.size(), 1u);
+    }
+    EXPECT_EQ(Read(fish / ".installing-0123456789abcdef" / "Half" / "part.bin"), "unpacked");
 }
 
 } // namespace

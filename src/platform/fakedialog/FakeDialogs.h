@@ -45,10 +45,20 @@ public:
     bool failViews = false; // no dialog can be shown (as without a display)
 
     void BeginWork() override { ++workDepth; }
-    void ServeWork() override { workServed += workDepth > 0 ? 1 : 0; }
+    void ServeWork() override
+    {
+        if (workDepth > 0) {
+            ++workServed;
+            if (whileWorking) {
+                whileWorking();
+            }
+        }
+    }
     void EndWork() override { --workDepth; }
     int workDepth = 0;  // DialogWorks alive
     int workServed = 0; // Serve calls while one lived
+    // Run on each of those Serve calls: where a test holds or interrupts a long task at a known step.
+    std::function<void()> whileWorking;
 
 private:
     std::map<WORD, std::deque<Script>> scripts_;
