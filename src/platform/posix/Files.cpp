@@ -1,6 +1,7 @@
 // The file layer on POSIX: separator and letter-case resolution against what exists on disk, the program
 // folder with its per-user overlay, folder listing with Win32 patterns, and a cache of resolved paths.
 #include "platform/Files.h"
+#include "platform/core/FileLayer.h"
 
 #include "platform/posix/UserFolders.h"
 
@@ -20,10 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -375,11 +374,6 @@ bool MakeFolderChain(const std::string& path)
     return IsDirectory(norm);
 }
 
-struct FindState {
-    std::vector<WIN32_FIND_DATA> entries;
-    std::size_t next = 0;
-};
-
 bool FillFindData(const std::string& dir, const char* name, WIN32_FIND_DATA* out)
 {
     struct stat st {};
@@ -633,14 +627,7 @@ DWORD GetCurrentDirectory(DWORD size, char* buffer)
         std::lock_guard lock(State().mutex);
         cwd = CurrentDirectory();
     }
-    if (cwd.empty()) {
-        return 0;
-    }
-    if (buffer == nullptr || size < cwd.size() + 1) {
-        return static_cast<DWORD>(cwd.size() + 1);
-    }
-    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
-    return static_cast<DWORD>(cwd.size());
+    return CopyPathOut(cwd, size, buffer);
 }
 
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
@@ -649,10 +636,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
         return INVALID_HANDLE_VALUE;
     }
     const std::string norm = Normalize(pattern);
-    const std::size_t slash = norm.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : norm.substr(0, slash == 0 ? 1 : slash);
-    std::string namePattern = slash == std::string::npos ? norm : norm.substr(slash + 1);
+    auto [folder, namePattern] = SplitFindPattern(norm);
     if (namePattern == "*.*") {
         namePattern = "*"; // Win32 matches names without an extension too
     }
@@ -678,8 +662,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
         }
     }
 
-    auto state = std::make_unique<FindState>();
-    std::set<std::string> seen;
+    FindResults results;
     for (const std::string& dir : folders) {
         DIR* d = ::opendir(dir.c_str());
         if (d == nullptr) {
@@ -692,45 +675,14 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
             if (::fnmatch(namePattern.c_str(), e->d_name, FNM_CASEFOLD | FNM_NOESCAPE) != 0) {
                 continue;
             }
-            std::string lower = e->d_name;
-            for (char& c : lower) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
             WIN32_FIND_DATA entry;
-            if (seen.insert(lower).second && FillFindData(dir, e->d_name, &entry)) {
-                state->entries.push_back(entry);
+            if (results.Claim(e->d_name) && FillFindData(dir, e->d_name, &entry)) {
+                results.Add(entry);
             }
         }
         ::closedir(d);
     }
-    if (state->entries.empty()) {
-        return INVALID_HANDLE_VALUE;
-    }
-    *data = state->entries[0];
-    state->next = 1;
-    return state.release();
-}
-
-BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
-{
-    if (find == nullptr || find == INVALID_HANDLE_VALUE || data == nullptr) {
-        return FALSE;
-    }
-    auto* state = static_cast<FindState*>(find);
-    if (state->next >= state->entries.size()) {
-        return FALSE;
-    }
-    *data = state->entries[state->next++];
-    return TRUE;
-}
-
-BOOL FindClose(HANDLE find)
-{
-    if (find == nullptr || find == INVALID_HANDLE_VALUE) {
-        return FALSE;
-    }
-    delete static_cast<FindState*>(find);
-    return TRUE;
+    return results.Open(data);
 }
 
 const ProgramFolderPlace& ProgramFolderOfThisCopy()
@@ -791,33 +743,10 @@ std::string DefaultLogFolder()
     return folder;
 }
 
-bool IsConfinedPath(std::string_view path)
+// Every other name, a colon in it included, is a name inside the folder on Linux.
+bool ComponentLeavesFolder(std::string_view /*component*/)
 {
-    if (path.empty()) {
-        return true;
-    }
-    if (path.front() == '/' || path.front() == '\\' ||
-        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))) {
-        return false;
-    }
-    long depth = 0;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        const std::string_view part = path.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
+    return false;
 }
 
 FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes, std::vector<char>& out,

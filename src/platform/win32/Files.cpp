@@ -2,6 +2,7 @@
 // takes "\" and "/" alike, so what is left is the overlay of the program folder by the per-user folder
 // (%LOCALAPPDATA%\Aquarium) and UTF-8 names, which go to the wide calls.
 #include "platform/Files.h"
+#include "platform/core/FileLayer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include "platform/win32/Win32Api.h"
 
@@ -212,11 +211,6 @@ std::string ResolveLocked(const std::string& norm, PathAccess access)
     return here;
 }
 
-struct FindState {
-    std::vector<WIN32_FIND_DATA> entries;
-    std::size_t next = 0;
-};
-
 } // namespace
 
 std::string ResolvePath(std::string_view path, PathAccess access)
@@ -319,15 +313,7 @@ BOOL SetCurrentDirectory(const char* path)
 
 DWORD GetCurrentDirectory(DWORD size, char* buffer)
 {
-    const std::string cwd = Native(win32::CurrentFolder());
-    if (cwd.empty()) {
-        return 0;
-    }
-    if (buffer == nullptr || size < cwd.size() + 1) {
-        return static_cast<DWORD>(cwd.size() + 1);
-    }
-    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
-    return static_cast<DWORD>(cwd.size());
+    return CopyPathOut(Native(win32::CurrentFolder()), size, buffer);
 }
 
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
@@ -336,10 +322,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
         return INVALID_HANDLE_VALUE;
     }
     const std::string norm = Normalize(pattern);
-    const std::size_t slash = norm.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : norm.substr(0, slash == 0 ? 1 : slash);
-    const std::string namePattern = slash == std::string::npos ? norm : norm.substr(slash + 1);
+    const auto [folder, namePattern] = SplitFindPattern(norm);
 
     std::vector<std::string> folders;
     {
@@ -352,15 +335,14 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
         folders.push_back(folder.empty() ? std::string(".") : folder);
     }
 
-    auto state = std::make_unique<FindState>();
-    std::set<std::string> seen;
+    FindResults results;
     for (const std::string& dir : folders) {
         const auto entries = win32::ListFolder(dir, namePattern);
         if (!entries) {
             continue;
         }
         for (const win32::FolderEntry& e : *entries) {
-            if (e.name.size() >= MAX_PATH || !seen.insert(Lower(e.name)).second) {
+            if (e.name.size() >= MAX_PATH || !results.Claim(e.name)) {
                 continue;
             }
             WIN32_FIND_DATA entry;
@@ -370,37 +352,10 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
             entry.nFileSizeLow = static_cast<DWORD>(e.size & 0xFFFFFFFFu);
             entry.nFileSizeHigh = static_cast<DWORD>(e.size >> 32);
             std::memcpy(entry.cFileName, e.name.c_str(), e.name.size() + 1);
-            state->entries.push_back(entry);
+            results.Add(entry);
         }
     }
-    if (state->entries.empty()) {
-        return INVALID_HANDLE_VALUE;
-    }
-    *data = state->entries[0];
-    state->next = 1;
-    return state.release();
-}
-
-BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
-{
-    if (find == nullptr || find == INVALID_HANDLE_VALUE || data == nullptr) {
-        return FALSE;
-    }
-    auto* state = static_cast<FindState*>(find);
-    if (state->next >= state->entries.size()) {
-        return FALSE;
-    }
-    *data = state->entries[state->next++];
-    return TRUE;
-}
-
-BOOL FindClose(HANDLE find)
-{
-    if (find == nullptr || find == INVALID_HANDLE_VALUE) {
-        return FALSE;
-    }
-    delete static_cast<FindState*>(find);
-    return TRUE;
+    return results.Open(data);
 }
 
 std::string ProgramFolder()
@@ -451,37 +406,10 @@ std::string DefaultLogFolder()
     return folder;
 }
 
-bool IsConfinedPath(std::string_view path)
+// A stream name ("file:stream") or a drive inside the path would leave the folder on this system.
+bool ComponentLeavesFolder(std::string_view component)
 {
-    if (path.empty()) {
-        return true;
-    }
-    if (path.front() == '/' || path.front() == '\\' ||
-        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))) {
-        return false;
-    }
-    long depth = 0;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        const std::string_view part = path.substr(start, end - start);
-        // A stream name ("file:stream") or a drive inside the path would leave the folder on this system.
-        if (part.find(':') != std::string_view::npos) {
-            return false;
-        }
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
+    return component.find(':') != std::string_view::npos;
 }
 
 FileReadError ReadRegularFile(const std::string& realPath, std::size_t maxBytes, std::vector<char>& out,
