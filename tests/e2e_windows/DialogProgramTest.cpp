@@ -1,7 +1,9 @@
 // The Windows program's dialogs under Wine, driven as the user drives them: /c shows the settings dialog
 // with the system's controls, a click on a fish picture adds a fish of that kind (or says in a message box
 // that the aquarium is full), OK stores config.cfg, Cancel and Escape leave it as it was, and the playlist,
-// display-settings, colour and open-file dialogs open over it and close again.
+// display-settings, colour and open-file dialogs open over it and close again; its preview frame shows the
+// aquarium moving.
+#include "MovingPicture.h"
 #include "platform/win32/Win32Testing.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,23 @@ TEST_F(DialogProgramTest, OkStoresTheSettingsChanged)
     const std::string stored = ReadAll(SettingsFile());
     EXPECT_FALSE(stored.empty());
     EXPECT_NE(stored, saved_) << "OK left config.cfg as it was";
+}
+
+// The device draws the preview in a window inside the frame; what reaches the screen there is the moving
+// aquarium, not the frame's empty background.
+TEST_F(DialogProgramTest, ThePreviewFrameShowsTheAquariumMoving)
+{
+    const std::uintptr_t dialog = WaitForWindow("Aquarium Settings");
+    ASSERT_NE(dialog, 0u) << "no settings dialog";
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(TestWindowRect(TestDialogItem(dialog, kPreviewFrame), left, top, right, bottom));
+    // A band across the middle of the frame, away from its edge.
+    const int width = right - left, height = bottom - top;
+    ASSERT_GT(width, 16);
+    ASSERT_GT(height, 16);
+    ExpectMovingPicture(left + width / 8, top + height / 4, width * 3 / 4, height / 2);
+    ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
+    EXPECT_TRUE(WaitForEnd());
 }
 
 TEST_F(DialogProgramTest, APictureAddsAFishAndCancelLeavesTheSettingsFileAsItWas)

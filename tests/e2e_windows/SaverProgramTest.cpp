@@ -4,6 +4,7 @@
 // is pressed, and /p
 // draws a moving picture in a window filling a parent window that another program made (and serves, as the
 // system's settings do) and ends with it.
+#include "MovingPicture.h"
 #include "config/Settings.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
@@ -58,33 +59,6 @@ Rect RectOf(std::uintptr_t window)
     Rect r;
     TestWindowRect(window, r.left, r.top, r.right, r.bottom);
     return r;
-}
-
-// Pixels that differ between two captures of the same rectangle.
-std::size_t Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
-{
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        changed += a[i] != b[i];
-    }
-    return changed;
-}
-
-// Waits until the rectangle shows a picture (less than half of it black), then checks that it moves.
-void ExpectMovingPicture(int left, int top, int width, int height)
-{
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            first = CaptureTestScreen(left, top, width, height);
-            return std::count(first.begin(), first.end(), 0u) < static_cast<std::ptrdiff_t>(first.size() / 2);
-        },
-        30))
-        << "the window stays black";
-    // The test's windows are served meanwhile, as the system's settings serve their preview's parent.
-    WaitUntil([] { return false; }, 2);
-    const std::vector<std::uint32_t> later = CaptureTestScreen(left, top, width, height);
-    EXPECT_GT(Changed(first, later), first.size() / 200) << "the picture does not move";
 }
 
 // A started saver, ended however the test ends.

@@ -255,18 +255,17 @@ Result Reset(Object* device, PresentParameters* parameters)
 
 namespace {
 
-// Wine's X11 driver gives a window no drawable when it is a child of another process's window (the
-// preview inside the system's settings): its GL swap copies into nothing and the window stays black.
-// Such a window's frame is copied through the screen, which every process can draw on.
+// Under Wine 8 a GL drawing in a child window does not reach the screen: the child's GL window is kept off
+// screen and its copy back into the window fails. A child of another process's window (the preview inside
+// the system's settings) has no X drawable at all; in a child of our own dialog (the settings' preview
+// frame) neither that copy nor GDI on the window's or its parent's DC shows. Such a window's frame is read
+// back and drawn on the screen's DC, which does reach the screen, over the part of the window that no other
+// window covers. On real Windows, and for top-level windows under Wine, the system's Present alone shows the
+// frame.
 bool DrawnThroughScreen(HWND window)
 {
     static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    if (!wine || window == nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) {
-        return false;
-    }
-    DWORD owner = 0;
-    GetWindowThreadProcessId(GetAncestor(window, GA_ROOT), &owner);
-    return owner != GetCurrentProcessId();
+    return wine && window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
 }
 
 HWND WindowedDeviceWindow(IDirect3DDevice9* device)
@@ -281,8 +280,37 @@ HWND WindowedDeviceWindow(IDirect3DDevice9* device)
     return SUCCEEDED(hr) && p.Windowed ? p.hDeviceWindow : nullptr;
 }
 
-// Draws the frame on the screen over the window's client area, clipped to it; nothing when the window is
-// hidden.
+// The part of the window's client area that the screen shows, in screen coordinates (the caller deletes
+// it); nullptr when no region can be made. Wine's visible region of a window leaves out only what lies over
+// it inside its own top-level window (the X server clips top-level windows against each other), so the
+// top-level windows above that one, such as another program's window over the settings, are taken out here.
+HRGN ShownRegion(HWND window, const RECT& client, POINT origin)
+{
+    HRGN shown = CreateRectRgn(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
+    HRGN visible = CreateRectRgn(0, 0, 0, 0);
+    HDC own = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
+    if (shown != nullptr && visible != nullptr && own != nullptr && GetRandomRgn(own, visible, SYSRGN) == 1) {
+        CombineRgn(shown, shown, visible, RGN_AND);
+    }
+    for (HWND above = GetWindow(GetAncestor(window, GA_ROOT), GW_HWNDPREV);
+         shown != nullptr && above != nullptr; above = GetWindow(above, GW_HWNDPREV)) {
+        RECT r{};
+        if (IsWindowVisible(above) && GetWindowRect(above, &r)) {
+            SetRectRgn(visible, r.left, r.top, r.right, r.bottom);
+            CombineRgn(shown, shown, visible, RGN_DIFF);
+        }
+    }
+    if (own != nullptr) {
+        ReleaseDC(window, own);
+    }
+    if (visible != nullptr) {
+        DeleteObject(visible);
+    }
+    return shown;
+}
+
+// Draws the frame on the screen at the window's client area, clipped to the part the screen shows it in;
+// nothing when the window is hidden.
 void CopyToScreen(HWND window, const std::vector<std::uint32_t>& pixels, unsigned width, unsigned height)
 {
     RECT client{};
@@ -291,21 +319,24 @@ void CopyToScreen(HWND window, const std::vector<std::uint32_t>& pixels, unsigne
     }
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) {
-        return;
+    HRGN shown = ShownRegion(window, client, origin);
+    HDC screen = shown != nullptr ? GetDC(nullptr) : nullptr;
+    if (screen != nullptr) {
+        SelectClipRgn(screen, shown);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = static_cast<LONG>(width);
+        info.bmiHeader.biHeight = -static_cast<LONG>(height);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(screen, origin.x, origin.y, width, height, 0, 0, 0, height, pixels.data(), &info,
+                          DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
     }
-    IntersectClipRect(screen, origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(screen, origin.x, origin.y, width, height, 0, 0, 0, height, pixels.data(), &info,
-                      DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    if (shown != nullptr) {
+        DeleteObject(shown);
+    }
 }
 
 } // namespace
