@@ -142,7 +142,8 @@ template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, u
 }
 
 // The frame's shortcuts, each on or off: the two that came first alone and together ("both"), then each
-// later one alone on top of those, then those the application uses by default, then all of them.
+// later one alone on top of those, the defaults but the last one ("-caustic"), then those the application
+// uses by default, then all of them.
 struct Levers {
     const char* name;
     bool coverMask;
@@ -151,13 +152,20 @@ struct Levers {
     bool waterCut;
     bool mergedBack;
     bool raysInOneDraw;
+    bool causticNearestMip;
 };
-constexpr Levers kLevers[] = {
-    {"none", false, false, false, false, false, false},    {"mask", true, false, false, false, false, false},
-    {"resample", false, true, false, false, false, false}, {"both", true, true, false, false, false, false},
-    {"+nearest", true, true, true, false, false, false},   {"+water", true, true, false, true, false, false},
-    {"+merge", true, true, false, false, true, false},     {"+rays", true, true, false, false, false, true},
-    {"defaults", true, true, false, true, true, true},     {"all", true, true, true, true, true, true}};
+constexpr Levers kLevers[] = {{"none", false, false, false, false, false, false, false},
+                              {"mask", true, false, false, false, false, false, false},
+                              {"resample", false, true, false, false, false, false, false},
+                              {"both", true, true, false, false, false, false, false},
+                              {"+nearest", true, true, true, false, false, false, false},
+                              {"+water", true, true, false, true, false, false, false},
+                              {"+merge", true, true, false, false, true, false, false},
+                              {"+rays", true, true, false, false, false, true, false},
+                              {"+caustic", true, true, false, false, false, false, true},
+                              {"-caustic", true, true, false, true, true, true, false},
+                              {"defaults", true, true, false, true, true, true, true},
+                              {"all", true, true, true, true, true, true, true}};
 constexpr std::size_t kBoth = 3;
 
 // The application's frames of one scene at one size for every set of levers, the sets taking turns frame
@@ -203,6 +211,7 @@ bool MeasureApp(const std::string& programFolder, const std::string& scene, unsi
                     app.SetWaterCut(kLevers[l].waterCut);
                     app.SetMergedBackPlane(kLevers[l].mergedBack);
                     app.SetRaysInOneDraw(kLevers[l].raysInOneDraw);
+                    app.SetCausticNearestMip(kLevers[l].causticNearestMip);
                     FinishRendering(device);
                     const Stopwatch watch;
                     app.DrawFrame();

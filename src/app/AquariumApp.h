@@ -154,6 +154,12 @@ public:
     void SetMergedBackPlane(bool enabled) { mergedBackPlane_ = enabled; }
     // On (the default): the light rays are drawn in one call instead of one each; the same picture.
     void SetRaysInOneDraw(bool enabled) { raysInOneDraw_ = enabled; }
+    // On (the default): the caustic light on the painted planes is read from its nearest mip level instead
+    // of blending two. The light is smooth and lies under the painting, so the second level adds little to
+    // the picture (PSNR 71 dB at 1280x720, 64 dB at 1920x1080, where its level of detail lies halfway
+    // between two) but costs a second filtered read on every plane pixel. The fish and the water still
+    // blend two levels: there it saves nothing measurable.
+    void SetCausticNearestMip(bool enabled) { causticNearestMip_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -221,6 +227,7 @@ private:
     bool waterCut_ = true;
     bool mergedBackPlane_ = true;
     bool raysInOneDraw_ = true;
+    bool causticNearestMip_ = true;
     // Per texture set (screen): its resting planes resampled to its back buffer; tried once per content load.
     std::array<PlaneCache, kTextureSets> planeCaches_;
     std::array<bool, kTextureSets> planeCacheTried_{};

@@ -137,6 +137,26 @@ HRESULT AquariumApp::DrawFrame()
     device->SetRenderState(D3DRS_AMBIENT,
                            D3DCOLOR_ARGB(255, ColourByte(light.r), ColourByte(light.g), ColourByte(light.b)));
     const int caustic = CausticTextureId(CausticFrameIndex(causticClock_));
+    // The planes' caustic light from its nearest mip level (see SetCausticNearestMip); the sampler is put
+    // back for the fish, which read the light on the same stage.
+    const auto withPlaneCaustic = [&](auto draw) {
+        DWORD mipFilter = D3DTEXF_LINEAR;
+        if (causticNearestMip_) {
+            device->GetSamplerState(1, D3DSAMP_MIPFILTER, &mipFilter);
+            device->SetSamplerState(1, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+        }
+        const auto result = draw();
+        if (causticNearestMip_) {
+            device->SetSamplerState(1, D3DSAMP_MIPFILTER, mipFilter);
+        }
+        return result;
+    };
+    const auto drawPlanes = [&](int slot) {
+        withPlaneCaustic([&] {
+            scene_->DrawPlanes(slot, caustic);
+            return true;
+        });
+    };
 
     const D3DMATERIAL9 plain = PlainMaterial();
     const D3DMATERIAL9 fishMaterial = FishMaterial();
@@ -187,11 +207,11 @@ HRESULT AquariumApp::DrawFrame()
         // drawn later).
         if (slot == -1 && mergeBack) {
             skipCovered(2);
-            backMerged = scene_->DrawMergedBackPlane(caustic);
+            backMerged = withPlaneCaustic([&] { return scene_->DrawMergedBackPlane(caustic); });
         }
         skipCovered(static_cast<DWORD>(std::min(slot + 2, 3)));
         if (scene_ != nullptr && !(backMerged && slot <= 0)) {
-            scene_->DrawPlanes(slot, caustic);
+            drawPlanes(slot);
         }
         skipCovered(3);
         SetIdentityWorld(device);
@@ -224,7 +244,7 @@ HRESULT AquariumApp::DrawFrame()
         skipCovered(0);
         SetBlendFactors(device);
         if (scene_ != nullptr) {
-            scene_->DrawPlanes(2, caustic);
+            drawPlanes(2);
         }
         DrawWater();
         DrawBubbles();
@@ -235,12 +255,12 @@ HRESULT AquariumApp::DrawFrame()
         SetBlendFactors(device);
         skipCovered(0);
         if (scene_ != nullptr) {
-            scene_->DrawPlanes(2, caustic);
+            drawPlanes(2);
         }
     }
     skipCovered(0);
     if (scene_ != nullptr) {
-        scene_->DrawPlanes(4, caustic);
+        drawPlanes(4);
     }
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -33,6 +33,7 @@ struct Shortcuts {
     bool waterCut = false;
     bool mergedBack = false;
     bool raysInOneDraw = false;
+    bool causticNearestMip = false;
 };
 
 using Picture = std::vector<DWORD>;
@@ -42,8 +43,12 @@ constexpr Shortcuts kMask{.coverMask = true};
 constexpr Shortcuts kCache{.planeCache = true};
 constexpr Shortcuts kMaskAndCache{.coverMask = true, .planeCache = true};
 // What AquariumApp uses unless told otherwise.
-constexpr Shortcuts kDefaults{
-    .coverMask = true, .planeCache = true, .waterCut = true, .mergedBack = true, .raysInOneDraw = true};
+constexpr Shortcuts kDefaults{.coverMask = true,
+                              .planeCache = true,
+                              .waterCut = true,
+                              .mergedBack = true,
+                              .raysInOneDraw = true,
+                              .causticNearestMip = true};
 
 class FrameLeverTest : public ::testing::Test {
 protected:
@@ -111,6 +116,7 @@ protected:
             app.SetWaterCut(s.waterCut);
             app.SetMergedBackPlane(s.mergedBack);
             app.SetRaysInOneDraw(s.raysInOneDraw);
+            app.SetCausticNearestMip(s.causticNearestMip);
         };
         use(kMaskAndCache);
         for (int frame = 0; frame < kFrame; ++frame) {
@@ -186,7 +192,9 @@ TEST_F(FrameLeverTest, TheShortcutsLeaveEveryScenesPictureAsItWas)
 // bytes where the bubbles are drawn without a depth test (the curtain), and elsewhere differs only where a
 // bubble rises behind the clear part, which the whole grid's depth hid; the merged back plane, alone and
 // with the others the program uses by default, stays within a PSNR of 50 dB; the light rays drawn in one
-// call give the same bytes.
+// call give the same bytes; the planes' caustic light read from one mip level stays within 60 dB alone (it
+// changes only the faint light under the paintings: the paintings themselves from one level would be below
+// 50 dB), and within 50 dB beside the other defaults.
 TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
 {
     if (!OpenDevice()) {
@@ -198,12 +206,17 @@ TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
     merged.mergedBack = true;
     Shortcuts rays = kMaskAndCache;
     rays.raysInOneDraw = true;
+    Shortcuts caustic = kMaskAndCache;
+    caustic.causticNearestMip = true;
+    Shortcuts blendedCaustic = kDefaults;
+    blendedCaustic.causticNearestMip = false;
     for (int scene = 0; scene < 3; ++scene) {
         for (int bubbleMode : {0, 1}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + ", bubble mode " + std::to_string(bubbleMode));
             std::vector<Picture> pictures;
             ASSERT_NO_FATAL_FAILURE(
-                Render(scene, bubbleMode, {kMaskAndCache, water, merged, kDefaults, rays}, pictures));
+                Render(scene, bubbleMode,
+                       {kMaskAndCache, water, merged, kDefaults, rays, caustic, blendedCaustic}, pictures));
             if (bubbleMode == 1) {
                 EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0) << "the cut water grid";
             } else {
@@ -212,6 +225,8 @@ TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
             EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the merged back plane";
             EXPECT_GE(Psnr(pictures[0], pictures[3]), 50.0) << "the default shortcuts";
             EXPECT_EQ(pictures[0], pictures[4]) << "the light rays in one draw";
+            EXPECT_GE(Psnr(pictures[0], pictures[5]), 60.0) << "the planes' caustic from one mip level";
+            EXPECT_GE(Psnr(pictures[6], pictures[3]), 50.0) << "the defaults against them without it";
         }
     }
 }
