@@ -6,7 +6,7 @@
 #include "platform/HeadlessDevice.h"
 #include "platform/Painter.h"
 #include "platform/Window.h"
-#include "platform/egl/HeadlessAdapterSource.h"
+#include "platform/core/HeadlessAdapterSource.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>

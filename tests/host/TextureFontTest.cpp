@@ -4,7 +4,7 @@
 
 #include "platform/AdapterSource.h"
 #include "platform/HeadlessDevice.h"
-#include "platform/egl/HeadlessAdapterSource.h"
+#include "platform/core/HeadlessAdapterSource.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The scripted adapter source.
 #include "platform/fakegfx/FakeAdapterSource.h"
 
-#include "platform/egl/HeadlessAdapterSource.h"
+#include "platform/core/HeadlessAdapterSource.h"
 
 FakeAdapterSource::FakeAdapterSource(std::vector<AdapterDescription> adapters)
     : adapters_(std::move(adapters))

@@ -2,7 +2,7 @@
 #include "platform/sdlgfx/SdlAdapterSource.h"
 
 #include "platform/Monitors.h"
-#include "platform/egl/HeadlessAdapterSource.h"
+#include "platform/core/HeadlessAdapterSource.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlDirect3D.h"
 #include "platform/sdl2/SdlWindows.h"
