@@ -80,7 +80,7 @@ build() {
   local version
   version=$(sed -n 's/^project(aquarium VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   makensis -V2 -DVERSION="$version" -DSAVER="$PWD/$cross/aquarium/aquarium.scr" -DCONTENT="$PWD/$cross/content" \
-    -DICON="$PWD/$cross/res/aquarium.ico" -DOUTFILE="$PWD/$cross/aquarium-setup.exe" install/windows/aquarium.nsi
+    -DICON="$PWD/$cross/res/aquarium.ico" -DCATALOGS="$PWD/$cross/aquarium/locale" -DOUTFILE="$PWD/$cross/aquarium-setup.exe" install/windows/aquarium.nsi
   echo "windows: built $cross (program folder $cross/aquarium, installer $cross/aquarium-setup.exe)"
 }
 

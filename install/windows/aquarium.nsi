@@ -1,10 +1,10 @@
 ; The Windows installer, aquarium-setup.exe (made by scripts/windows.sh with makensis): installs aquarium.scr
-; and its program folder under Program Files, stores the program folder as the saver's "Path" (with the
+; and its program folder (with the interface's catalogs in locale\) under Program Files, stores the program folder as the saver's "Path" (with the
 ; settings version that makes the saver follow it), offers to make it the current screen saver, and
 ; registers an uninstaller that removes the files and every key it wrote.
 ;
 ;   makensis -DVERSION=<x.y> -DSAVER=<aquarium.scr> -DCONTENT=<the generator's folder> -DICON=<aquarium.ico>
-;            -DOUTFILE=<setup.exe> aquarium.nsi
+;            -DCATALOGS=<the build's locale folder> -DOUTFILE=<setup.exe> aquarium.nsi
 ;
 ; The content comes from the generator's own folder, never from a program folder that a run has written to.
 ; A 64-bit installer: Wine runs it without its 32-bit half, and the saver is 64-bit anyway.
@@ -17,8 +17,8 @@ SetCompressor zlib
 !ifndef VERSION
   !error "VERSION is not defined"
 !endif
-!ifndef SAVER | CONTENT | ICON
-  !error "SAVER, CONTENT and ICON must be defined"
+!ifndef SAVER | CONTENT | ICON | CATALOGS
+  !error "SAVER, CONTENT, ICON and CATALOGS must be defined"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "aquarium-setup.exe"
@@ -58,6 +58,8 @@ Section "Aquarium screen saver (required)" SecSaver
   File "${CONTENT}\def.cfg"
   File /r "${CONTENT}\data"
   File /r "${CONTENT}\examples"
+  ; locale\LANG\LC_MESSAGES\aquarium.mo, which the saver reads for the user's language.
+  File /r "${CATALOGS}"
   ; The saver follows "Path" only where the settings are of its version ("Wersja" 1).
   WriteRegStr HKCU "${SETTINGS_KEY}" "Path" "$INSTDIR"
   WriteRegDWORD HKCU "${SETTINGS_KEY}" "Wersja" 1
@@ -86,6 +88,7 @@ Section "Uninstall"
   Delete "$INSTDIR\*.tra"
   RMDir /r "$INSTDIR\data"
   RMDir /r "$INSTDIR\examples"
+  RMDir /r "$INSTDIR\locale"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The current saver goes only when it is this one.

@@ -5,11 +5,14 @@
 // aquarium moving.
 #include "MovingPicture.h"
 #include "platform/win32/Win32Testing.h"
+#include "support/SystemFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -67,14 +70,21 @@ protected:
     {
         saved_ = ReadAll(SettingsFile());
         ASSERT_FALSE(saved_.empty()) << "no " << SettingsFile();
-        program_ = StartTestProgram("\"" + ProgramFolder() + "\\aquarium.scr\" /c");
-        ASSERT_NE(program_, 0u);
+        Start();
     }
 
     void TearDown() override
     {
-        EndTestProgram(program_);
+        if (program_ != 0) {
+            EndTestProgram(program_);
+        }
         std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << saved_;
+    }
+
+    void Start()
+    {
+        program_ = StartTestProgram("\"" + ProgramFolder() + "\\aquarium.scr\" /c");
+        ASSERT_NE(program_, 0u);
     }
 
     // The program's visible window of this title; 0 when none came within the time.
@@ -291,6 +301,66 @@ TEST_F(DialogProgramTest, PlaylistAndDisplaySettingsOpenOverTheSettingsAndClose)
     // The settings dialog takes input again: Cancel ends it.
     ASSERT_TRUE(PostTestClick(TestDialogItem(settings, kCancel)));
     EXPECT_TRUE(WaitForEnd());
+}
+
+// The settings dialog speaks the language the environment names, from the catalogs in the program folder:
+// each run starts the program with the variables set (the others unset) and reads the texts back from the
+// system's controls.
+class DialogLanguageTest : public DialogProgramTest {
+protected:
+    void SetUp() override
+    {
+        saved_ = ReadAll(SettingsFile());
+        ASSERT_FALSE(saved_.empty()) << "no " << SettingsFile();
+        for (std::size_t i = 0; i < kVariables.size(); ++i) {
+            const char* value = std::getenv(kVariables[i]);
+            inherited_[i] = value != nullptr ? value : "";
+        }
+    }
+
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < kVariables.size(); ++i) {
+            aq_test::SetEnvironment(kVariables[i], inherited_[i].empty() ? nullptr : inherited_[i].c_str());
+        }
+        DialogProgramTest::TearDown();
+    }
+
+    static constexpr std::array<const char*, 4> kVariables = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::array<std::string, 4> inherited_;
+};
+
+TEST_F(DialogLanguageTest, TheSettingsDialogShowsTheTextsOfTheLanguageSet)
+{
+    constexpr int kSoundCheck = 1073;
+    struct Case {
+        std::array<const char*, 4> environment; // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+        const char* title;
+        const char* ok;
+        const char* cancel;
+        const char* sound;
+    } cases[] = {
+        {{"", "", "", "zh_CN.UTF-8"}, "设置", "确定", "取消", "播放声音"},
+        {{"", "zh_CN.UTF-8", "", "en_US.UTF-8"}, "设置", "确定", "取消", "播放声音"},
+        {{"", "", "", "en_US.UTF-8"}, "Aquarium Settings", "OK", "Cancel", "Play sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.environment[1] + " LANG=" + c.environment[3]);
+        for (std::size_t i = 0; i < kVariables.size(); ++i) {
+            aq_test::SetEnvironment(kVariables[i], c.environment[i][0] == '\0' ? nullptr : c.environment[i]);
+        }
+        Start();
+        const std::uintptr_t dialog = WaitForWindow(c.title);
+        ASSERT_NE(dialog, 0u) << "no dialog titled " << c.title;
+        EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kOk)), c.ok);
+        EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kCancel)), c.cancel);
+        EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kSoundCheck)), c.sound);
+        ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
+        EXPECT_TRUE(WaitForEnd()) << "Cancel did not end the settings";
+        EndTestProgram(program_);
+        program_ = 0;
+    }
+    EXPECT_EQ(ReadAll(SettingsFile()), saved_);
 }
 
 // The system's colour chooser (a colour button of the settings) and open-file dialog (the scene's Add) open

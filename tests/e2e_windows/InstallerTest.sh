@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The installer under Wine, in a Wine prefix of its own: a silent install puts aquarium.scr and its program
-# folder under Program Files and writes the saver's Path, its settings version, the current screen saver and
-# the uninstall entry; a silent uninstall removes the files, the folder and every one of those keys.
+# folder (with the build's catalogs, byte for byte) under Program Files and writes the saver's Path, its
+# settings version, the current screen saver and the uninstall entry; a silent uninstall removes the files,
+# the folder and every one of those keys.
 #
-#   InstallerTest.sh <aquarium-setup.exe> <prefix folder>
+#   InstallerTest.sh <aquarium-setup.exe> <prefix folder> <the build's catalog folder>
 set -euo pipefail
 setup=$1
+catalogs=$3
 export WINEPREFIX=$2
 export WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
@@ -13,12 +15,14 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 wine wineboot -i >/dev/null 2>&1
 wineserver -w
 
+passes=0
 failures=0
 check() { # description, command...
   local what=$1
   shift
   if "$@"; then
     echo "ok: $what"
+    passes=$((passes + 1))
   else
     echo "FAILED: $what"
     failures=$((failures + 1))
@@ -36,6 +40,14 @@ wine "$setup" /S
 wineserver -w
 check "aquarium.scr is installed" test -f "$folder/aquarium.scr"
 check "the content is installed" test -d "$folder/data" -a -f "$folder/config.cfg" -a -f "$folder/def.cfg"
+languages=0
+for built in "$catalogs"/*/LC_MESSAGES/aquarium.mo; do
+  language=${built#"$catalogs"/}
+  language=${language%%/*}
+  check "the $language catalog is installed as built" cmp -s "$built" "$folder/locale/$language/LC_MESSAGES/aquarium.mo"
+  languages=$((languages + 1))
+done
+check "the build has catalogs to install" test "$languages" -gt 0
 check "the uninstaller is installed" test -f "$folder/uninstall.exe"
 check "Path names the program folder" test "$(value "$settings" Path)" = 'C:\Program Files\Aquarium'
 check "the settings are of version 1" test "$(value "$settings" Wersja)" = 0x1
@@ -50,5 +62,5 @@ check "the settings key is gone" missing "$settings"
 check "the current screen saver is unset" test -z "$(value 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)"
 check "the uninstall entry is gone" missing "$uninstall"
 
-echo "$((11 - failures)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

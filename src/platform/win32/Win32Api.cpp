@@ -364,6 +364,45 @@ std::string CommandLine()
     return Narrow(::GetCommandLineW());
 }
 
+std::string EnvironmentValue(const std::string& name)
+{
+    const std::wstring wide = Widen(name);
+    const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (n == 0) {
+        return {};
+    }
+    std::wstring value(n, L'\0');
+    const DWORD written = ::GetEnvironmentVariableW(wide.c_str(), value.data(), n);
+    value.resize(written < n ? written : 0);
+    return Narrow(value);
+}
+
+std::vector<std::string> UserInterfaceLanguages()
+{
+    std::vector<std::string> languages;
+    ULONG count = 0;
+    ULONG size = 0;
+    if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) != 0 && size > 0) {
+        // A list of NUL-terminated names ended by an empty one.
+        std::wstring list(size, L'\0');
+        if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, list.data(), &size) != 0) {
+            for (std::size_t at = 0; at < list.size() && list[at] != L'\0';) {
+                const std::size_t end = list.find(L'\0', at);
+                languages.push_back(Narrow(std::wstring_view(list).substr(at, end - at)));
+                at = end == std::wstring::npos ? list.size() : end + 1;
+            }
+        }
+    }
+    if (languages.empty()) {
+        wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+        if (::LCIDToLocaleName(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT), name,
+                               LOCALE_NAME_MAX_LENGTH, 0) > 0) {
+            languages.push_back(Narrow(name));
+        }
+    }
+    return languages;
+}
+
 std::intptr_t OpenWithShell(const std::string& file)
 {
     const HINSTANCE result =

@@ -93,6 +93,14 @@ std::intptr_t OpenWithShell(const std::string& file);
 // console window's close.
 void HandleConsoleQuit(void (*onQuit)());
 
+// ---- language ------------------------------------------------------------------------------------------
+// The process's environment variable as it is now (the system's block, which SetEnvironmentVariable and a
+// parent's block change, not the C runtime's copy taken at start), UTF-8; empty when unset.
+std::string EnvironmentValue(const std::string& name);
+// The user's interface languages, best first, as the system names them ("zh-CN"): the preferred list, or
+// the default interface language alone where the list cannot be read; empty when neither answers.
+std::vector<std::string> UserInterfaceLanguages();
+
 // ---- registry ------------------------------------------------------------------------------------------
 // Keys are the system's HKEY values carried as integers; results are Win32 error codes.
 using Key = std::uintptr_t;
