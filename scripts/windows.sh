@@ -105,6 +105,11 @@ run_tests() {
       wine reg add "HKCU\\Software\\Wine\\Direct3D" /v VideoMemorySize /t REG_SZ /d 1024 /f >/dev/null 2>&1
     fi
     wineserver -w
+    # The Wine server and the services of the prefix start here, their output going nowhere: started by the
+    # first test they would hold the output of that test open, and ctest would count it running until the
+    # whole run ends.
+    wineserver -p >/dev/null 2>&1
+    wine wineboot >/dev/null 2>&1
     ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$test_jobs"'" --timeout 600'
   echo "windows: all Windows tests passed under Wine"
 }
