@@ -1,6 +1,7 @@
 // The sound device on SDL2 audio: one SDL output device opened in the primary buffer's format, whose callback
 // (on SDL's audio thread) runs the mixer over the secondary buffers. The device's mutex guards everything the
-// callback reads; the callback takes it for one block, allocates nothing and touches no other lock.
+// callback reads; the callback takes it for one block, allocates nothing and touches no other lock. The
+// contract's checks and fixed answers come from core/SoundBase.h.
 #include <SDL.h>
 #include <pthread.h>
 #include <sched.h>
@@ -13,8 +14,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/DSound.h"
-#include "platform/sdlaudio/SoundMixer.h"
+#include "platform/core/SoundBase.h"
 
 namespace {
 
@@ -129,16 +129,17 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
-class SdlSoundBuffer final : public IDirectSoundBuffer {
+class SdlSoundBuffer final : public SoundBufferBase {
 public:
     // The primary buffer.
     explicit SdlSoundBuffer(std::shared_ptr<SoundOutput> output)
-        : output_(std::move(output)), flags_(DSBCAPS_PRIMARYBUFFER)
+        : SoundBufferBase(DSBCAPS_PRIMARYBUFFER, 0), output_(std::move(output))
     {
     }
     // A secondary buffer of `size` bytes of silence; data() is null when the memory could not be had.
     SdlSoundBuffer(std::shared_ptr<SoundOutput> output, DWORD flags, DWORD size, const PcmFormat& format)
-        : output_(std::move(output)), flags_(flags), size_(size), data_(new (std::nothrow) BYTE[size])
+        : SoundBufferBase(flags | DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE, size), output_(std::move(output)),
+          data_(new (std::nothrow) BYTE[size])
     {
         if (data_) {
             std::memset(data_.get(), format.bits == 8 ? 128 : 0, size);
@@ -177,24 +178,12 @@ public:
         return left;
     }
 
-    HRESULT GetCaps(DSBCAPS* caps) override
-    {
-        if (caps == nullptr || caps->dwSize != sizeof(DSBCAPS)) {
-            return DSERR_INVALIDPARAM;
-        }
-        caps->dwFlags = IsPrimary() ? flags_ : (flags_ | DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE);
-        caps->dwBufferBytes = size_;
-        caps->dwUnlockTransferRate = 0;
-        caps->dwPlayCpuOverhead = 0;
-        return DS_OK;
-    }
-
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
     {
         DWORD position = 0;
         if (!IsPrimary()) {
             std::lock_guard<std::mutex> lock(output_->Mutex());
-            position = static_cast<DWORD>(voice_.position >> 32) * voice_.format.BlockAlign();
+            position = PlayPosition();
         }
         if (play != nullptr) {
             *play = position;
@@ -205,180 +194,51 @@ public:
         return DS_OK;
     }
 
-    HRESULT GetVolume(LONG* volume) override
+private:
+    ~SdlSoundBuffer() override = default;
+
+    // In bytes, with the output's mutex held.
+    DWORD PlayPosition() const
     {
-        if (volume == nullptr) {
-            return DSERR_INVALIDPARAM;
-        }
-        if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) {
-            return DSERR_CONTROLUNAVAIL;
-        }
-        *volume = volume_;
-        return DS_OK;
+        return static_cast<DWORD>(voice_.position >> 32) * voice_.format.BlockAlign();
     }
 
-    HRESULT GetFrequency(DWORD* frequency) override
+    DWORD WriteCursor() override
     {
-        if (frequency == nullptr) {
-            return DSERR_INVALIDPARAM;
-        }
-        if (IsPrimary() || (flags_ & DSBCAPS_CTRLFREQUENCY) == 0) {
-            return DSERR_CONTROLUNAVAIL;
-        }
-        *frequency = voice_.format.rate;
-        return DS_OK;
-    }
-
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (status == nullptr) {
-            return DSERR_INVALIDPARAM;
-        }
-        if (IsPrimary()) {
-            *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
-            return DS_OK;
-        }
         std::lock_guard<std::mutex> lock(output_->Mutex());
-        *status = voice_.playing ? (DSBSTATUS_PLAYING | (voice_.looping ? DSBSTATUS_LOOPING : 0)) : 0;
-        return DS_OK;
+        return PlayPosition();
     }
 
-    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
-                 DWORD flags) override
+    HRESULT LockBytes(DWORD offset, DWORD first, DWORD second, LockedParts& parts) override
     {
-        if (IsPrimary()) {
-            return DSERR_PRIOLEVELNEEDED;
-        }
-        if (part1 == nullptr || bytes1 == nullptr) {
-            return DSERR_INVALIDPARAM;
-        }
-        if (locked_) {
-            return DSERR_INVALIDCALL;
-        }
         std::lock_guard<std::mutex> lock(output_->Mutex());
-        if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
-            offset = 0;
-            bytes = size_;
-        } else if ((flags & DSBLOCK_FROMWRITECURSOR) != 0) {
-            offset = static_cast<DWORD>(voice_.position >> 32) * voice_.format.BlockAlign();
-        }
-        if (offset >= size_ || bytes == 0 || bytes > size_) {
-            return DSERR_INVALIDPARAM;
-        }
-        const DWORD first = std::min(bytes, size_ - offset);
-        const DWORD second = bytes - first;
-        if (second > 0 && (part2 == nullptr || bytes2 == nullptr)) {
-            return DSERR_INVALIDPARAM;
-        }
         if (voice_.playing) {
             // The mix is reading this memory: the caller writes a copy that Unlock puts in place.
-            staging_ = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]);
+            staging_ = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[first + second]);
             if (!staging_) {
                 return DSERR_OUTOFMEMORY;
             }
             std::memcpy(staging_.get(), data_.get() + offset, first);
             std::memcpy(staging_.get() + first, data_.get(), second);
-            *part1 = staging_.get();
-            if (second > 0) {
-                *part2 = staging_.get() + first;
-            }
+            parts.first = staging_.get();
+            parts.second = second > 0 ? staging_.get() + first : nullptr;
         } else {
             // Written in place; should the buffer start playing meanwhile, the mix skips it until Unlock.
             voice_.held = true;
-            *part1 = data_.get() + offset;
-            if (second > 0) {
-                *part2 = data_.get();
-            }
+            parts.first = data_.get() + offset;
+            parts.second = second > 0 ? data_.get() : nullptr;
         }
-        *bytes1 = first;
-        if (part2 != nullptr && second == 0) {
-            *part2 = nullptr;
-        }
-        if (bytes2 != nullptr) {
-            *bytes2 = second;
-        }
-        locked_ = true;
+        parts.firstBytes = first;
+        parts.secondBytes = second;
         lockOffset_ = offset;
         lockFirst_ = first;
         lockSecond_ = second;
-        lockPart1_ = *part1;
+        lockPart1_ = parts.first;
         return DS_OK;
     }
 
-    HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override
+    HRESULT UnlockBytes(LPVOID part1, DWORD bytes1, LPVOID /*part2*/, DWORD bytes2) override
     {
-        if (reserved != 0 || priority != 0) {
-            return DSERR_INVALIDPARAM;
-        }
-        if (IsPrimary()) {
-            return DS_OK; // the output always plays
-        }
-        std::lock_guard<std::mutex> lock(output_->Mutex());
-        voice_.playing = true;
-        voice_.looping = (flags & DSBPLAY_LOOPING) != 0;
-        return DS_OK;
-    }
-
-    HRESULT SetCurrentPosition(DWORD position) override
-    {
-        if (IsPrimary()) {
-            return DSERR_INVALIDCALL;
-        }
-        if (position >= size_) {
-            return DSERR_INVALIDPARAM;
-        }
-        std::lock_guard<std::mutex> lock(output_->Mutex());
-        voice_.position = static_cast<std::uint64_t>(position / voice_.format.BlockAlign()) << 32;
-        return DS_OK;
-    }
-
-    HRESULT SetFormat(const WAVEFORMATEX* format) override
-    {
-        if (!IsPrimary()) {
-            return DSERR_INVALIDCALL;
-        }
-        if (format == nullptr) {
-            return DSERR_INVALIDPARAM;
-        }
-        if (output_->level < DSSCL_PRIORITY) {
-            return DSERR_PRIOLEVELNEEDED;
-        }
-        PcmFormat pcm;
-        if (format->wFormatTag != WAVE_FORMAT_PCM || !ParsePcmFormat(*format, &pcm)) {
-            return DSERR_BADFORMAT;
-        }
-        return output_->Reopen(pcm);
-    }
-
-    HRESULT SetVolume(LONG volume) override
-    {
-        if ((flags_ & DSBCAPS_CTRLVOLUME) == 0 || IsPrimary()) {
-            return DSERR_CONTROLUNAVAIL;
-        }
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) {
-            return DSERR_INVALIDPARAM;
-        }
-        const float gain = GainOfVolume(volume);
-        std::lock_guard<std::mutex> lock(output_->Mutex());
-        volume_ = volume;
-        voice_.gain = gain;
-        return DS_OK;
-    }
-
-    HRESULT Stop() override
-    {
-        if (!IsPrimary()) {
-            std::lock_guard<std::mutex> lock(output_->Mutex());
-            voice_.playing = false;
-        }
-        return DS_OK;
-    }
-
-    HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID /*part2*/, DWORD bytes2) override
-    {
-        if (!locked_) {
-            return DSERR_INVALIDCALL;
-        }
         if (part1 != lockPart1_ || bytes1 > lockFirst_ || bytes2 > lockSecond_) {
             return DSERR_INVALIDPARAM;
         }
@@ -389,23 +249,72 @@ public:
             staging_.reset();
         }
         voice_.held = false;
-        locked_ = false;
         return DS_OK;
     }
 
-private:
-    ~SdlSoundBuffer() override = default;
-    bool IsPrimary() const { return (flags_ & DSBCAPS_PRIMARYBUFFER) != 0; }
+    HRESULT ReadVolume(LONG* volume) override
+    {
+        *volume = volume_;
+        return DS_OK;
+    }
+
+    HRESULT ReadFrequency(DWORD* frequency) override
+    {
+        *frequency = voice_.format.rate;
+        return DS_OK;
+    }
+
+    HRESULT ReadStatus(DWORD* status) override
+    {
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        *status = voice_.playing ? (DSBSTATUS_PLAYING | (voice_.looping ? DSBSTATUS_LOOPING : 0)) : 0;
+        return DS_OK;
+    }
+
+    HRESULT StartPlaying(bool looping) override
+    {
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        voice_.playing = true;
+        voice_.looping = looping;
+        return DS_OK;
+    }
+
+    HRESULT StopPlaying() override
+    {
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        voice_.playing = false;
+        return DS_OK;
+    }
+
+    HRESULT MovePlayPosition(DWORD position) override
+    {
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        voice_.position = static_cast<std::uint64_t>(position / voice_.format.BlockAlign()) << 32;
+        return DS_OK;
+    }
+
+    HRESULT ChangeVolume(LONG volume) override
+    {
+        const float gain = GainOfVolume(volume);
+        std::lock_guard<std::mutex> lock(output_->Mutex());
+        volume_ = volume;
+        voice_.gain = gain;
+        return DS_OK;
+    }
+
+    DWORD CooperativeLevel() const override { return output_->level; }
+
+    HRESULT ChangeOutputFormat(const WAVEFORMATEX& /*format*/, const PcmFormat& pcm) override
+    {
+        return output_->Reopen(pcm);
+    }
 
     std::shared_ptr<SoundOutput> output_;
     std::atomic<ULONG> refs_{1};
-    DWORD flags_ = 0;
-    DWORD size_ = 0;
     std::unique_ptr<BYTE[]> data_;
     MixVoice voice_;
     LONG volume_ = 0;
     bool attached_ = false;
-    bool locked_ = false;
     DWORD lockOffset_ = 0;
     DWORD lockFirst_ = 0;
     DWORD lockSecond_ = 0;
@@ -413,7 +322,7 @@ private:
     std::unique_ptr<BYTE[]> staging_;
 };
 
-class SdlDirectSound final : public IDirectSound {
+class SdlDirectSound final : public DirectSoundBase {
 public:
     explicit SdlDirectSound(std::shared_ptr<SoundOutput> output) : output_(std::move(output)) {}
 
@@ -430,41 +339,26 @@ public:
         return left;
     }
 
-    HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, LPVOID outer) override
+private:
+    ~SdlDirectSound() override = default;
+
+    HRESULT CreatePrimaryBuffer(IDirectSoundBuffer** buffer) override
     {
-        if (outer != nullptr) {
-            return DSERR_NOAGGREGATION;
-        }
-        if (desc == nullptr || buffer == nullptr || desc->dwSize != sizeof(DSBUFFERDESC)) {
-            return DSERR_INVALIDPARAM;
-        }
-        *buffer = nullptr;
-        if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
-            if (desc->dwBufferBytes != 0 || desc->lpwfxFormat != nullptr) {
-                return DSERR_INVALIDPARAM;
-            }
+        if (primary_ == nullptr) {
+            primary_ = new (std::nothrow) SdlSoundBuffer(output_);
             if (primary_ == nullptr) {
-                primary_ = new (std::nothrow) SdlSoundBuffer(output_);
-                if (primary_ == nullptr) {
-                    return DSERR_OUTOFMEMORY;
-                }
+                return DSERR_OUTOFMEMORY;
             }
-            primary_->AddRef();
-            *buffer = primary_;
-            return DS_OK;
         }
-        if (desc->lpwfxFormat == nullptr || desc->dwBufferBytes < DSBSIZE_MIN ||
-            desc->dwBufferBytes > DSBSIZE_MAX) {
-            return DSERR_INVALIDPARAM;
-        }
-        if ((desc->dwFlags & DSBCAPS_CTRL3D) != 0) {
-            return DSERR_CONTROLUNAVAIL;
-        }
-        PcmFormat format;
-        if (!ParsePcmFormat(*desc->lpwfxFormat, &format)) {
-            return DSERR_BADFORMAT;
-        }
-        auto* made = new (std::nothrow) SdlSoundBuffer(output_, desc->dwFlags, desc->dwBufferBytes, format);
+        primary_->AddRef();
+        *buffer = primary_;
+        return DS_OK;
+    }
+
+    HRESULT CreateSecondaryBuffer(const DSBUFFERDESC& desc, const PcmFormat& format,
+                                  IDirectSoundBuffer** buffer) override
+    {
+        auto* made = new (std::nothrow) SdlSoundBuffer(output_, desc.dwFlags, desc.dwBufferBytes, format);
         if (made == nullptr || !made->Made() || !made->Attach()) {
             if (made != nullptr) {
                 made->Release();
@@ -475,17 +369,11 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND /*window*/, DWORD level) override
+    HRESULT ChangeCooperativeLevel(DWORD level) override
     {
-        if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) {
-            return DSERR_INVALIDPARAM;
-        }
         output_->level = level;
         return DS_OK;
     }
-
-private:
-    ~SdlDirectSound() override = default;
 
     std::shared_ptr<SoundOutput> output_;
     std::atomic<ULONG> refs_{1};
@@ -496,15 +384,8 @@ private:
 
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, LPVOID outer)
 {
-    if (sound == nullptr) {
-        return DSERR_INVALIDPARAM;
-    }
-    *sound = nullptr;
-    if (outer != nullptr) {
-        return DSERR_NOAGGREGATION;
-    }
-    if (device != nullptr) {
-        return DSERR_NODRIVER; // there is one output, the default one
+    if (const HRESULT refusal = CheckDirectSoundCreate(device, sound, outer); refusal != DS_OK) {
+        return refusal;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return DSERR_NODRIVER;
