@@ -29,4 +29,19 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-liberation, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
+
+# share/doc/aquarium: the copyright file in Debian's machine-readable format, and the changelog, compressed
+# as Debian's policy asks (changelog.gz: the project packages itself, so the package is a native one).
+# gzip -n keeps the name and time out of the header, so the same changelog always gives the same bytes.
+find_program(AQ_GZIP gzip REQUIRED)
+set(aq_changelog ${PROJECT_BINARY_DIR}/doc/changelog)
+add_custom_command(OUTPUT ${aq_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/install/changelog ${aq_changelog}
+  COMMAND ${AQ_GZIP} -9 -n -f ${aq_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/install/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(aq_changelog ALL DEPENDS ${aq_changelog}.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/install/copyright ${aq_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 include(CPack)

@@ -1,9 +1,9 @@
 // The Debian package that `cpack -G DEB` makes of the build: its control fields with the dependencies found
 // from the binaries, its files under /usr (program, content, desktop entries that desktop-file-validate
-// passes, the icon at every size, the compressed man page, the generator's content as made), the unpacked
-// program running from its own folder, and (on a CI machine, as root) an install with apt, runs of the
-// installed program headless and in its test window, and a purge that leaves none of its files or folders
-// behind.
+// passes, the icon at every size, the compressed man page, the generator's content as made), the copyright
+// file and changelog of its doc folder, the unpacked program running from its own folder, and (on a CI
+// machine, as root) an install with apt, runs of the installed program headless and in its test window, and a
+// purge that leaves none of its files or folders behind.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -102,11 +102,40 @@ std::string DifferingNames(const std::map<std::string, std::string>& a,
     return names;
 }
 
+// The paragraphs of a file in Debian's control-file syntax (the machine-readable copyright format is one):
+// each a map of field name to value, continuation lines joined to their field with their newline.
+std::vector<std::map<std::string, std::string>> Paragraphs(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::string field;
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+        } else if (line[0] == ' ' && !field.empty()) {
+            paragraphs.back()[field] += "\n" + line;
+        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos && line[0] != ' ') {
+            field = line.substr(0, colon);
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[field] = value == std::string::npos ? "" : line.substr(value);
+        } else {
+            paragraphs.back()["(malformed)"] += line;
+        }
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
 class PackageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate"}) {
+        for (const char* tool :
+             {"dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "desktop-file-validate"}) {
             if (Which(tool).empty()) {
                 AQ_SKIP_WITHOUT(std::string("needs ") + tool + " (scripts/setup.sh installs it)");
             }
@@ -206,6 +235,8 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
         "/usr/share/man/man6/aquarium.6.gz",
         "/usr/share/man/man1/aqdata.1.gz",
         "/usr/share/locale/zh_CN/LC_MESSAGES/aquarium.mo",
+        "/usr/share/doc/aquarium/copyright",
+        "/usr/share/doc/aquarium/changelog.gz",
     };
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
@@ -237,6 +268,58 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
         EXPECT_TRUE(text.output == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install" / fs::path(page).filename()))
             << page << " is not the source's page";
     }
+    // The copyright file is the source's, in the machine-readable format: a header naming the format, then
+    // paragraphs of files with their copyright and licence, and the text of every licence that a Files
+    // paragraph names without giving it.
+    const std::string copyright = ReadBytes(usr / "share/doc/aquarium/copyright");
+    EXPECT_TRUE(copyright == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install/copyright"));
+    const auto paragraphs = Paragraphs(copyright);
+    ASSERT_GE(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs[0].count("Format") == 1 ? paragraphs[0].at("Format") : "",
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(paragraphs[0].count("Upstream-Name") == 1 ? paragraphs[0].at("Upstream-Name") : "", "aquarium");
+    std::set<std::string> named;
+    std::set<std::string> given;
+    bool everyFile = false;
+    for (std::size_t i = 1; i < paragraphs.size(); ++i) {
+        const auto& p = paragraphs[i];
+        EXPECT_FALSE(p.contains("(malformed)")) << "paragraph " << i << ": " << p.at("(malformed)");
+        ASSERT_TRUE(p.contains("License")) << "paragraph " << i;
+        const std::string& licence = p.at("License");
+        const std::string shortName = licence.substr(0, licence.find('\n'));
+        EXPECT_FALSE(shortName.empty()) << "paragraph " << i;
+        if (p.contains("Files")) {
+            everyFile = everyFile || p.at("Files") == "*";
+            EXPECT_FALSE(p.contains("Copyright") ? p.at("Copyright").empty() : true) << "paragraph " << i;
+            if (licence.find('\n') == std::string::npos) {
+                std::stringstream names(shortName);
+                for (std::string name; names >> name;) {
+                    if (name != "or" && name != "and") {
+                        named.insert(name);
+                    }
+                }
+            }
+        } else {
+            EXPECT_NE(licence.find('\n'), std::string::npos) << shortName << " is given without its text";
+            given.insert(shortName);
+        }
+    }
+    EXPECT_TRUE(everyFile) << "no paragraph covers every file (Files: *)";
+    for (const std::string& name : named) {
+        EXPECT_TRUE(given.contains(name)) << "the licence " << name << " is named but its text is not there";
+    }
+    // The changelog is the source's, in dpkg's format, and its latest entry is this package's version.
+    const fs::path changelog = usr / "share/doc/aquarium/changelog.gz";
+    const aq_test::ChildResult unpacked = aq_test::RunChild({Which("gzip"), "-dc", changelog.string()}, {});
+    EXPECT_EQ(unpacked.status, 0);
+    EXPECT_TRUE(unpacked.output == ReadBytes(fs::path(AQ_SOURCE_DIR) / "install/changelog"));
+    const aq_test::ChildResult version =
+        aq_test::RunChild({Which("dpkg-parsechangelog"), "-l",
+                           (fs::path(AQ_SOURCE_DIR) / "install/changelog").string(), "-S", "Version"},
+                          {}, true);
+    EXPECT_EQ(version.status, 0) << version.errors;
+    EXPECT_EQ(version.output, std::string(AQ_PACKAGE_VERSION) + "\n")
+        << "install/changelog has no entry for this version";
     for (const int size : kIconSizes) {
         const std::string n = std::to_string(size);
         EXPECT_EQ(PngSize(usr / ("share/icons/hicolor/" + n + "x" + n + "/apps/aquarium.png")),
