@@ -19,7 +19,7 @@ size=${3:-1920x1080}
 
 status() { dpkg-query -W -f='${db:Status-Status}' aquarium 2>/dev/null || true; }
 [ "$(id -u)" = 0 ] || { echo "run as root: it installs the package and removes it again" >&2; exit 1; }
-# The lock the package test holds while its copy is installed: the two take turns.
+# Runs on one machine take turns: one run's purge must not come between another's install and its checks.
 exec 9>>/run/lock/aquarium-package-test.lock
 flock 9
 [ "$(status)" != installed ] || { echo "aquarium is installed already: remove it first" >&2; exit 1; }

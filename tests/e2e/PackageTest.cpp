@@ -1,12 +1,9 @@
 // The Debian package that `cpack -G DEB` makes of the build: its control fields with the dependencies found
 // from the binaries, its files under /usr (program, content, desktop entries that desktop-file-validate
-// passes, the icon at every size, the compressed man page, the generator's content as made), the copyright
-// file and changelog of its doc folder, the unpacked program running from its own folder, and (on a CI
-// machine, as root) an install with apt, runs of the installed program headless and in its test window, and a
+// passes, the icon at every size, the compressed man page, the generator's content as made), the unpacked
+// program running from its own folder, the copyright file and changelog of its doc folder, and an install
+// with dpkg into a throwaway root, runs of the installed program headless and in its test window, and a
 // purge that leaves none of its files or folders behind.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +12,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -355,56 +351,6 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     EXPECT_EQ(PngSize(picture), std::make_pair(160, 90));
 }
 
-// Held for the whole install, run and removal: suites of other checkouts on the same machine may run this
-// test at the same time, and one removal must not come between another's install and its checks.
-class MachineWideLock {
-public:
-    MachineWideLock()
-        : fd_(::open("/run/lock/aquarium-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_EX);
-        }
-    }
-    ~MachineWideLock()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    MachineWideLock(const MachineWideLock&) = delete;
-    MachineWideLock& operator=(const MachineWideLock&) = delete;
-
-    // The lock file is not empty while a copy that this test installed is on the machine, so a copy left by
-    // a run that was killed (a ctest timeout) is told from one a user installed.
-    bool TestCopyInstalled() const
-    {
-        struct stat st {};
-        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0;
-    }
-    void NoteTestCopy(bool installed) const
-    {
-        if (fd_ >= 0 && ::ftruncate(fd_, 0) == 0 && installed) {
-            (void)!::pwrite(fd_, "installed by the test\n", 22, 0);
-        }
-    }
-
-private:
-    int fd_;
-};
-
-// Calls its function when it goes out of scope.
-class AtScopeEnd {
-public:
-    explicit AtScopeEnd(std::function<void()> call) : call_(std::move(call)) {}
-    ~AtScopeEnd() { call_(); }
-    AtScopeEnd(const AtScopeEnd&) = delete;
-    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-    std::function<void()> call_;
-};
-
 // True once a mapped 800 x 600 window of process `pid` shows something other than black at its centre.
 bool TestWindowDrawn(long pid)
 {
@@ -421,79 +367,80 @@ bool TestWindowDrawn(long pid)
     return false;
 }
 
-TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOfItsFiles)
+// dpkg installs the package into a throwaway root of the test's own (its own database, its own log), so the
+// machine's packages are never touched and suites run twice or side by side do not meet; apt, in a
+// simulation, which changes nothing, shows its dependencies resolve on this machine.
+TEST_F(PackageTest, ItInstallsRunsAndPurgesWholeInAThrowawayRoot)
 {
-    // It changes the system: only on a CI machine, as root, without a copy already installed; the system
-    // is left as it was.
-    const std::string apt = Which("apt-get");
-    if (!aq_test::RunningInCi() || ::geteuid() != 0 || apt.empty()) {
-        GTEST_SKIP() << "installs into the system: run with CI=true as root";
-    }
     AQ_REQUIRE_X_SERVER();
+    for (const char* tool : {"dpkg", "dpkg-query", "apt-get"}) {
+        if (Which(tool).empty()) {
+            AQ_SKIP_WITHOUT(std::string("needs ") + tool);
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(Pack());
-    const MachineWideLock lock;
-    const auto packageStatus = [] {
-        return aq_test::RunChild({Which("dpkg-query"), "-W", "-f=${db:Status-Status}", "aquarium"}, {}, true)
-            .output;
+    const aq_test::ChildResult simulated = aq_test::RunChild(
+        {Which("apt-get"), "install", "--simulate", "--no-install-recommends", deb_.string()}, {}, true);
+    EXPECT_EQ(simulated.status, 0) << simulated.output << simulated.errors;
+    EXPECT_NE(simulated.output.find("\nInst aquarium "), std::string::npos) << simulated.output;
+
+    const auto status = [](const std::vector<std::string>& admin) {
+        std::vector<std::string> argv{Which("dpkg-query")};
+        argv.insert(argv.end(), admin.begin(), admin.end());
+        for (const char* arg : {"-W", "-f=${db:Status-Status}", "aquarium"}) {
+            argv.push_back(arg);
+        }
+        return aq_test::RunChild(argv, {}, true).output;
     };
-    const std::map<std::string, std::string> noninteractive{{"DEBIAN_FRONTEND", "noninteractive"}};
-    const auto purge = [&] {
-        return aq_test::RunChild(
-            {apt, "remove", "--purge", "-y", "-o", "DPkg::Lock::Timeout=600", "aquarium"}, noninteractive,
-            true);
-    };
-    if (packageStatus() == "installed" && lock.TestCopyInstalled()) {
-        const aq_test::ChildResult leftOver = purge();
-        ASSERT_EQ(leftOver.status, 0)
-            << "the copy an earlier run left: " << leftOver.output << leftOver.errors;
-    }
-    lock.NoteTestCopy(false);
-    if (packageStatus() == "installed") {
-        GTEST_SKIP() << "aquarium is installed on this machine; this test does not touch that copy";
-    }
-    // Every path of the package that the machine lacks now must be gone again after the purge.
-    std::vector<std::string> added;
-    for (const std::string& path : Files(true)) {
+    const std::string onTheMachine = status({});
+    std::vector<std::string> absentFromTheMachine;
+    const std::vector<std::string> packed = Files(true);
+    for (const std::string& path : packed) {
         if (!fs::exists(fs::symlink_status(path))) {
-            added.push_back(path);
+            absentFromTheMachine.push_back(path);
         }
-    }
-    // However the test leaves (a failed assertion included), the machine is left without the package.
-    const AtScopeEnd purgeAtTheEnd([&] {
-        if (const std::string status = packageStatus(); !status.empty() && status != "not-installed") {
-            purge();
-        }
-        if (packageStatus() != "installed") {
-            lock.NoteTestCopy(false);
-        }
-    });
-    lock.NoteTestCopy(true);
-    const aq_test::ChildResult install = aq_test::RunChild(
-        {apt, "install", "-y", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600", deb_.string()},
-        noninteractive, true);
-    ASSERT_EQ(install.status, 0) << install.output << install.errors;
-    // What dpkg says it installed.
-    const aq_test::ChildResult listing = aq_test::RunChild({Which("dpkg"), "-L", "aquarium"}, {});
-    EXPECT_EQ(listing.status, 0);
-    std::vector<std::string> installed;
-    std::stringstream lines(listing.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind('/', 0) == 0 && line != "/.") {
-            installed.push_back(line);
-        }
-    }
-    const std::vector<std::string> packed = Files();
-    for (const std::string& file : packed) {
-        EXPECT_NE(std::find(installed.begin(), installed.end(), file), installed.end())
-            << file << " is packed but dpkg does not list it";
-        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << file << " was not installed";
     }
 
-    // The installed program draws headless and in its test window, from its own folder under /usr/share.
+    const aq_test::TempFolder root;
+    const fs::path admin = root.Path() / "var/lib/dpkg";
+    for (const char* folder : {"info", "updates", "triggers"}) {
+        fs::create_directories(admin / folder);
+    }
+    for (const char* file : {"status", "available"}) {
+        std::ofstream(admin / file).flush();
+    }
+    const std::vector<std::string> inRoot{"--admindir=" + admin.string()};
+    // The root has no packages, so the dependencies are not checked there; dpkg looks for the programs it
+    // may run (ldconfig among them) on the PATH, which for a user need not hold the sbin folders.
+    const auto dpkg = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv{Which("dpkg"), "--root=" + root.Path().string(),
+                                      "--log=" + (root.Path() / "dpkg.log").string(), "--force-not-root",
+                                      "--force-depends"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return aq_test::RunChild(argv, {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}}, true);
+    };
+    const aq_test::ChildResult install = dpkg({"--install", deb_.string()});
+    ASSERT_EQ(install.status, 0) << install.output << install.errors;
+    EXPECT_EQ(status(inRoot), "installed");
+    const aq_test::ChildResult listing = dpkg({"--listfiles", "aquarium"});
+    EXPECT_EQ(listing.status, 0);
+    std::set<std::string> listed;
+    std::stringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        listed.insert(line.substr(0, line.find_last_not_of('/') + 1));
+    }
+    for (const std::string& path : packed) {
+        const fs::path inside = root.Path() / path.substr(1);
+        EXPECT_TRUE(listed.contains(path)) << path << " is packed but dpkg does not list it";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(inside))) << path << " was not installed";
+    }
+
+    // The installed program draws headless and in its test window, from its own folder below the root.
+    const fs::path program = root.Path() / "usr/bin/aquarium";
     const aq_test::TempFolder home;
     const fs::path picture = home.Path() / "installed.png";
     const aq_test::ChildResult run = aq_test::RunChild(
-        {"/usr/bin/aquarium", "--screenshot", picture.string(), "--size", "160x90", "--frames", "2"},
+        {program.string(), "--screenshot", picture.string(), "--size", "160x90", "--frames", "2"},
         aq_test::UserEnvironment(home.Path()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(PngSize(picture), std::make_pair(160, 90));
@@ -502,7 +449,7 @@ TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOf
         for (const auto& [name, value] : aq_test::UserEnvironment(home.Path())) {
             environment.push_back(value.empty() ? name : name + "=" + value);
         }
-        SaverProcess saver("/usr/bin/aquarium", {"/t"}, environment);
+        SaverProcess saver(program.string(), {"/t"}, environment);
         EXPECT_TRUE(WaitFor(saver, 60000, [&] { return TestWindowDrawn(saver.Pid()); }))
             << "the installed program drew no frame in its test window";
         saver.Signal(SIGTERM);
@@ -510,18 +457,26 @@ TEST_F(PackageTest, AptInstallsItTheInstalledProgramRunsAndPurgingItLeavesNoneOf
     }
     EXPECT_TRUE(fs::exists(home.Path() / "state/aquarium/screenSaver.tra"))
         << "the installed program logs into the user's state folder";
-    // Run as root, whose program folder is writable, it still changed none of the packaged files.
-    const aq_test::ChildResult verify = aq_test::RunChild({Which("dpkg"), "--verify", "aquarium"}, {}, true);
+    // Its program folder is writable here (the files are the test's own), yet it changed none of them.
+    const aq_test::ChildResult verify = dpkg({"--verify", "aquarium"});
     EXPECT_EQ(verify.status, 0);
     EXPECT_EQ(verify.output + verify.errors, "") << "packaged files changed";
 
-    const aq_test::ChildResult purged = purge();
+    const aq_test::ChildResult purged = dpkg({"--purge", "aquarium"});
     ASSERT_EQ(purged.status, 0) << purged.output << purged.errors;
-    const std::string after = packageStatus();
+    const std::string after = status(inRoot);
     EXPECT_TRUE(after.empty() || after == "not-installed") << "dpkg still has the package: " << after;
-    ASSERT_FALSE(added.empty());
-    for (const std::string& path : added) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left after the purge";
+    // Only dpkg's own database and log are left in the root.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.Path())) {
+        const std::string path = fs::relative(e.path(), root.Path()).string();
+        EXPECT_TRUE(path == "var" || path == "var/lib" || path == "dpkg.log" ||
+                    path.rfind("var/lib/dpkg", 0) == 0)
+            << path << " is left after the purge";
+    }
+    // And the machine is as it was.
+    EXPECT_EQ(status({}), onTheMachine);
+    for (const std::string& path : absentFromTheMachine) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " appeared on the machine";
     }
 }
 
