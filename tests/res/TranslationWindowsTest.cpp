@@ -1,7 +1,9 @@
 // The interface texts on Windows come from the same compiled catalogs as on Linux, read by our own reader:
-// the language follows gettext's variables where they are set, English where no catalog matches, and a
-// damaged catalog is passed over for the next language or English.
+// the language follows gettext's variables where they are set and the user's interface language where none
+// is, English where no catalog matches, and a damaged catalog is passed over for the next language or
+// English.
 #include "platform/Translation.h"
+#include "platform/win32/Win32Api.h"
 #include "res/StringTable.h"
 #include "support/SystemFiles.h"
 
@@ -9,10 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,20 @@ TEST_F(TranslationWindowsTest, TextsFollowTheVariablesAsGettextReadsThem)
     // The catalog folder the program finds beside itself in the build tree is the one built.
     UseEnvironment({"", "", "", "zh_CN.UTF-8"}, DefaultCatalogFolder());
     EXPECT_EQ(ShownTexts(), kChinese) << DefaultCatalogFolder();
+}
+
+// With none of the variables set, the user's interface language chooses. The build runs this program also
+// with the interface in Chinese (Wine takes it from LANG at the program's start), naming it in
+// AQ_TEST_INTERFACE_LANGUAGE.
+TEST_F(TranslationWindowsTest, WithoutTheVariablesTheInterfaceLanguageChooses)
+{
+    const std::vector<std::string> interface = win32::UserInterfaceLanguages();
+    ASSERT_FALSE(interface.empty()) << "the system names no interface language";
+    if (const char* expected = std::getenv("AQ_TEST_INTERFACE_LANGUAGE"); expected != nullptr) {
+        ASSERT_EQ(interface.front(), expected);
+    }
+    UseEnvironment({"", "", "", ""}, Catalogs());
+    EXPECT_EQ(ShownTexts(), interface.front().rfind("zh", 0) == 0 ? kChinese : kEnglish) << interface.front();
 }
 
 // A damaged zh_CN catalog gives the next language of the list ("zh", an intact copy), or English where no
