@@ -9,6 +9,7 @@
 
 #include "DiskOutput.h"
 #include "LogTail.h"
+#include "SoundWithoutOutput.h"
 #include "TempFolder.h"
 #include "WavBytes.h"
 #include "audio/SoundMenager.h"
@@ -317,26 +318,7 @@ TEST_F(SoundManagerTest, ExtraFormatBytesGoToTheBuffer)
 TEST_F(SoundManagerTest, WithoutASoundOutputEverythingIsSilentAndLogged)
 {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    const std::string path = Write("loop.wav", wav::PcmFile(2, 22050, 16, LoopData()));
-    LogTail log(g_soundLog);
-    CSoundMenager sound;
-    EXPECT_EQ(sound.Init(kWindow), DSERR_NODRIVER);
-    CSoundMenagerFile* entry = sound.AddFile(path.c_str(), 0);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(sound.Play(entry, true, 0.5f), nullptr);
-    EXPECT_EQ(sound.SetVolume(entry, 0.5f), 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "Initialize COM",
-                               " Create IDirectSound using the primary sound device",
-                               "ERRROR !!! DSERR_NODRIVER",
-                               "ERROR                               SoundMenager , 98",
-                               "#### ERROR DSERR_UNINITIALIZED",
-                               " AddFile - OK",
-                               path,
-                               "Nie udało sie zrobic bufora usuwam",
-                               path,
-                               "Nie udało sie zrobic bufora usuwam",
-                           }));
+    ExpectSilentAndLoggedWithoutOutput(kWindow, Write("loop.wav", wav::PcmFile(2, 22050, 16, LoopData())));
 }
 
 TEST_F(SoundManagerTest, DefaultContentSoundsLoadAndPlay)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LogTail.h"
+#include "SoundWithoutOutput.h"
 #include "TempFolder.h"
 #include "WavBytes.h"
 #include "audio/SoundMenager.h"
@@ -71,9 +72,9 @@ TEST(SystemSoundTest, InitOpensTheOutputOrFailsWithTheDescribedLines)
     std::printf("the system's DirectSound %s\n",
                 output ? "opened an output" : "has no output (DSERR_NODRIVER)");
 
-    LogTail log(g_soundLog);
-    CSoundMenager sound;
     if (output) {
+        LogTail log(g_soundLog);
+        CSoundMenager sound;
         ASSERT_EQ(sound.Init(kWindow), 0);
         CSoundMenagerFile* entry = sound.AddFile(path.c_str(), 0);
         ASSERT_NE(entry, nullptr);
@@ -81,23 +82,7 @@ TEST(SystemSoundTest, InitOpensTheOutputOrFailsWithTheDescribedLines)
         EXPECT_EQ(log.Lines()[5], " Init() = OK");
         return;
     }
-    EXPECT_EQ(sound.Init(kWindow), DSERR_NODRIVER);
-    CSoundMenagerFile* entry = sound.AddFile(path.c_str(), 0);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(sound.Play(entry, true, 0.5f), nullptr);
-    EXPECT_EQ(sound.SetVolume(entry, 0.5f), 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "Initialize COM",
-                               " Create IDirectSound using the primary sound device",
-                               "ERRROR !!! DSERR_NODRIVER",
-                               "ERROR                               SoundMenager , 98",
-                               "#### ERROR DSERR_UNINITIALIZED",
-                               " AddFile - OK",
-                               path,
-                               "Nie udało sie zrobic bufora usuwam",
-                               path,
-                               "Nie udało sie zrobic bufora usuwam",
-                           }));
+    ExpectSilentAndLoggedWithoutOutput(kWindow, path);
 }
 
 TEST(SystemSoundTest, CreateRefusesWhatTheLayerDoesNotOffer)
