@@ -1,5 +1,5 @@
 // FitAlongAxis: items in the order of their template positions, each placed after everything before it on
-// its row, with holders sized once everything inside them is placed.
+// its row, with holders sized once everything inside them is placed. FitControls: the two axes in turn.
 #include "platform/dialogcore/FitLayout.h"
 
 #include <algorithm>
@@ -148,4 +148,38 @@ FitResult FitAlongAxis(const std::vector<FitItem>& items, int extent)
         result = Fitter(items, floors, ends).Run(extent);
     }
     return result;
+}
+
+FitPlacement FitControls(const std::vector<FitControl>& controls, int width, int height,
+                         const FitMeasure& measure)
+{
+    std::vector<FitItem> across(controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const FitControl& c = controls[i];
+        // A hidden control holds a text for the code only: with no size it shares no row.
+        const int shown = c.visible ? 1 : 0;
+        across[i] = {{c.rect.left, (c.rect.right - c.rect.left) * shown},
+                     {c.rect.top, (c.rect.bottom - c.rect.top) * shown},
+                     c.visible ? measure.neededWidth(i) : 0,
+                     c.holds};
+    }
+    const FitResult columns = FitAlongAxis(across, width);
+    std::vector<FitItem> down(controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        down[i] = {across[i].across, columns.spans[i],
+                   controls[i].visible ? measure.neededHeight(i, columns.spans[i].size) : 0, across[i].holds};
+    }
+    const FitResult rows = FitAlongAxis(down, height);
+    FitPlacement placement;
+    placement.width = columns.extent;
+    placement.height = rows.extent;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (!controls[i].visible) {
+            placement.rects.push_back(controls[i].rect);
+            continue;
+        }
+        placement.rects.push_back(
+            RECT{columns.spans[i].pos, rows.spans[i].pos, columns.spans[i].End(), rows.spans[i].End()});
+    }
+    return placement;
 }

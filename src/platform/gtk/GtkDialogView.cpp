@@ -719,23 +719,15 @@ void GtkDialogView::Layout()
         return kind == DialogItemKind::Frame || kind == DialogItemKind::GroupBox ||
                kind == DialogItemKind::TabControl;
     };
-    std::vector<FitItem> across(bindings_.size());
+    std::vector<FitControl> fitted(bindings_.size());
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         const ControlState& c = controls[bindings_[i]->index];
-        // Hidden controls hold texts for the code only; they take part in no row.
-        const int size = c.visible ? 1 : 0;
-        across[i] = {{c.rect.left, (c.rect.right - c.rect.left) * size},
-                     {c.rect.top, (c.rect.bottom - c.rect.top) * size},
-                     NeededWidth(*bindings_[i]),
-                     holds(c.kind)};
+        fitted[i] = {c.rect, c.visible, holds(c.kind)};
     }
-    const FitResult columns = FitAlongAxis(across, client.right);
-    std::vector<FitItem> down(bindings_.size());
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
-        down[i] = {across[i].across, columns.spans[i], NeededHeight(*bindings_[i], columns.spans[i].size),
-                   across[i].holds};
-    }
-    const FitResult rows = FitAlongAxis(down, client.bottom);
+    const FitPlacement layout =
+        FitControls(fitted, client.right, client.bottom,
+                    {[&](std::size_t i) { return NeededWidth(*bindings_[i]); },
+                     [&](std::size_t i, int width) { return NeededHeight(*bindings_[i], width); }});
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         Binding& b = *bindings_[i];
         const ControlState& c = controls[b.index];
@@ -743,8 +735,8 @@ void GtkDialogView::Layout()
             continue; // stays at its template place
         }
         b.laidOutText = c.text;
-        const GdkRectangle placed{columns.spans[i].pos, rows.spans[i].pos, columns.spans[i].size,
-                                  rows.spans[i].size};
+        const RECT& r = layout.rects[i];
+        const GdkRectangle placed{r.left, r.top, r.right - r.left, r.bottom - r.top};
         // Only what moved is touched: a new size asked of a widget re-allocates the whole dialog, the
         // preview's native window with it.
         if (placed.x == b.placed.x && placed.y == b.placed.y && placed.width == b.placed.width &&
@@ -761,10 +753,10 @@ void GtkDialogView::Layout()
     int width = 0;
     int height = 0;
     gtk_widget_get_size_request(fixed_, &width, &height);
-    if (width != columns.extent || height != rows.extent) {
-        gtk_widget_set_size_request(fixed_, columns.extent, rows.extent);
+    if (width != layout.width || height != layout.height) {
+        gtk_widget_set_size_request(fixed_, layout.width, layout.height);
     }
-    FitWorkArea(columns.extent, rows.extent);
+    FitWorkArea(layout.width, layout.height);
 }
 
 void GtkDialogView::FitWorkArea(int width, int height)

@@ -4,11 +4,15 @@
 // procedure its messages; this view pushes each changed state into the system control and turns the user's
 // actions on those controls back into the core's actions, so the procedures above the layer run unchanged.
 // The open-file dialog, the colour chooser and the message boxes over a dialog are the system's.
+// The templates were laid out for shorter texts than the user's language may have: each control grows to
+// its text as the system's font measures it, and what lies after it moves on (FitLayout, as on GTK).
 #include "platform/DialogBackend.h"
 #include "platform/MessageBox.h"
 #include "platform/core/WindowSystem.h"
 #include "platform/dialogcore/Dialog.h"
+#include "platform/dialogcore/FitLayout.h"
 #include "platform/win32dlg/Win32DialogSystem.h"
+#include "platform/win32dlg/Win32DialogTesting.h"
 
 #include <map>
 
@@ -19,6 +23,17 @@ constexpr int kFirstAnonymousId = 0xE000;
 
 // Wakes the modal loop at least this often, so the window system's timers are served.
 constexpr int kPollMs = 5;
+
+bool HoldsControls(DialogItemKind kind)
+{
+    return kind == DialogItemKind::Frame || kind == DialogItemKind::GroupBox ||
+           kind == DialogItemKind::TabControl;
+}
+
+RECT ToRect(const win32dlg::Rect& r)
+{
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
 
 win32dlg::ControlSpec SpecOf(const DialogItem& item, int id)
 {
@@ -152,10 +167,22 @@ public:
             return false;
         }
         for (const auto& [id, index] : ids_) {
-            shown_[index].window = win32dlg::ControlWindow(window_, id);
+            Shown& s = shown_[index];
+            s.window = win32dlg::ControlWindow(window_, id);
+            win32dlg::ControlPlace(window_, s.window, s.templatePlace);
+            s.placed = s.templatePlace;
             Push(controls[index], true);
         }
+        // The system made the controls in its own dialog units of the font and centred the window.
+        win32dlg::ClientSize(window_, templateWidth_, templateHeight_);
+        width_ = templateWidth_;
+        height_ = templateHeight_;
+        win32dlg::Rect outer;
+        win32dlg::WindowPlace(window_, outer);
+        centre_ = POINT{(outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2};
         initialOuter_ = OuterRect();
+        building_ = false;
+        Layout();
         return true;
     }
 
@@ -180,8 +207,10 @@ public:
         win32dlg::SetText(window_, TitleOf());
         const RECT outer = OuterRect();
         if (outer.left != initialOuter_.left || outer.top != initialOuter_.top) {
-            // Someone placed the dialog; until then it stays centred where the system put it.
-            win32dlg::MoveDialog(window_, outer.left, outer.top);
+            // Someone placed the dialog; until then it stays centred where the system put it. A dialog grown
+            // to its texts keeps the centre of the place asked for.
+            centre_ = POINT{(outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2};
+            win32dlg::PlaceDialog(window_, width_, height_, centre_.x, centre_.y);
             initialOuter_ = outer;
         }
     }
@@ -294,7 +323,101 @@ private:
         std::vector<std::pair<std::string, int>> columns;
         std::vector<std::string> rows;
         std::string tooltip;
+        win32dlg::Rect templatePlace; // as the system made it from the template
+        win32dlg::Rect placed;        // as the layout placed it
+        std::string laidOutText;
     };
+
+    // The width the control's text needs on one line, with what frames it; 0 when its own width does.
+    int NeededWidth(std::size_t index)
+    {
+        const ControlState& c = dialog_.Controls()[index];
+        const Shown& s = shown_[index];
+        if (c.text.empty() || c.ellipsis) {
+            return 0; // a name that ends in an ellipsis is meant to be cut
+        }
+        win32dlg::TextFrame frame = win32dlg::TextFrame::Label;
+        switch (c.kind) {
+        case DialogItemKind::Static:
+            if (Wraps(s)) {
+                return 0;
+            }
+            break;
+        case DialogItemKind::PushButton:
+        case DialogItemKind::DefPushButton:
+            frame = win32dlg::TextFrame::PushButton;
+            break;
+        case DialogItemKind::CheckBox:
+        case DialogItemKind::RadioButton:
+            frame = win32dlg::TextFrame::CheckMark;
+            break;
+        case DialogItemKind::GroupBox:
+            frame = win32dlg::TextFrame::GroupCaption;
+            break;
+        default:
+            return 0;
+        }
+        int width = 0;
+        int height = 0;
+        if (!win32dlg::MeasureText(s.window, c.text, 0, width, height)) {
+            return 0;
+        }
+        return width + win32dlg::TextFrameWidth(s.window, frame);
+    }
+
+    // The height a label that wraps needs at the width laid out; 0 for every other control.
+    int NeededHeight(std::size_t index, int width)
+    {
+        const ControlState& c = dialog_.Controls()[index];
+        const Shown& s = shown_[index];
+        int textWidth = 0;
+        int height = 0;
+        if (c.kind != DialogItemKind::Static || c.text.empty() || c.ellipsis || !Wraps(s) ||
+            !win32dlg::MeasureText(s.window, c.text, width, textWidth, height)) {
+            return 0;
+        }
+        return height;
+    }
+
+    // A label two lines high in the template wraps its text; a lower one keeps to one line.
+    static bool Wraps(const Shown& s)
+    {
+        return s.templatePlace.bottom - s.templatePlace.top >= 2 * win32dlg::LineHeight(s.window);
+    }
+
+    // Grows the controls to their texts from the template's places, and the dialog to hold them.
+    void Layout()
+    {
+        std::vector<std::size_t> indices;
+        std::vector<FitControl> fitted;
+        for (const auto& [index, s] : shown_) {
+            if (s.window != 0) {
+                const ControlState& c = dialog_.Controls()[index];
+                indices.push_back(index);
+                fitted.push_back({ToRect(s.templatePlace), c.visible, HoldsControls(c.kind)});
+            }
+        }
+        const FitPlacement layout =
+            FitControls(fitted, templateWidth_, templateHeight_,
+                        {[&](std::size_t i) { return NeededWidth(indices[i]); },
+                         [&](std::size_t i, int width) { return NeededHeight(indices[i], width); }});
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            Shown& s = shown_[indices[i]];
+            s.laidOutText = dialog_.Controls()[indices[i]].text;
+            const RECT& r = layout.rects[i];
+            if (!fitted[i].visible || (r.left == s.placed.left && r.top == s.placed.top &&
+                                       r.right == s.placed.right && r.bottom == s.placed.bottom)) {
+                continue; // only what moved is touched
+            }
+            s.placed = {r.left, r.top, r.right, r.bottom};
+            win32dlg::PlaceControl(s.window, s.placed);
+        }
+        if (layout.width != width_ || layout.height != height_) {
+            width_ = layout.width;
+            height_ = layout.height;
+            win32dlg::PlaceDialog(window_, width_, height_, centre_.x, centre_.y);
+        }
+    }
 
     std::string TitleOf() const
     {
@@ -358,6 +481,10 @@ private:
             if (first || s.text != c.text) {
                 s.text = c.text;
                 win32dlg::SetText(s.window, c.text);
+                // A new text may need more room than the one it replaces.
+                if (!building_ && c.visible && !c.ellipsis && c.text != s.laidOutText) {
+                    Layout();
+                }
             }
             if ((c.kind == DialogItemKind::CheckBox || c.kind == DialogItemKind::RadioButton) &&
                 (first || s.check != c.check)) {
@@ -421,6 +548,12 @@ private:
     std::map<int, std::size_t> ids_;     // system control id -> index into the core's controls
     std::map<std::size_t, Shown> shown_; // by index into the core's controls
     RECT initialOuter_{};
+    bool building_ = true;
+    int templateWidth_ = 0; // the client area as the template gives it
+    int templateHeight_ = 0;
+    int width_ = 0; // as laid out
+    int height_ = 0;
+    POINT centre_{}; // of the dialog's window on the screen
 };
 
 Win32DialogView* ViewOf(HWND dialog)
@@ -522,6 +655,12 @@ public:
 };
 
 } // namespace
+
+std::uintptr_t SystemDialogWindow(HWND dialog)
+{
+    Win32DialogView* view = ViewOf(dialog);
+    return view != nullptr ? view->Window() : 0;
+}
 
 std::unique_ptr<DialogBackend> CreateDefaultDialogBackend()
 {

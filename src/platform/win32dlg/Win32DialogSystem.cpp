@@ -104,8 +104,7 @@ void PutClass(std::vector<std::uint16_t>& out, ControlClass windowClass)
     }
 }
 
-// Draws a top-down 0x00RRGGBB image of width x height at (x, y).
-void DrawPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int x, int y)
+BITMAPINFO TopDownInfo(int width, int height)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -114,8 +113,26 @@ void DrawPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int 
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// Draws a top-down 0x00RRGGBB image of width x height at (x, y).
+void DrawPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int x, int y)
+{
+    const BITMAPINFO info = TopDownInfo(width, height);
     ::SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                         static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+}
+
+// Draws a top-down 0x00RRGGBB image of width x height stretched over (0, 0, shownWidth, shownHeight).
+void StretchPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int shownWidth,
+                   int shownHeight)
+{
+    const BITMAPINFO info = TopDownInfo(width, height);
+    ::SetStretchBltMode(dc, HALFTONE);
+    ::SetBrushOrgEx(dc, 0, 0, nullptr);
+    ::StretchDIBits(dc, 0, 0, shownWidth, shownHeight, 0, 0, width, height, pixels, &info, DIB_RGB_COLORS,
+                    SRCCOPY);
 }
 
 void DrawFace(DialogEvents* events, const DRAWITEMSTRUCT& item)
@@ -226,7 +243,15 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         int width = 0;
         int height = 0;
         if (const std::uint32_t* background = events->Background(width, height)) {
-            DrawPixels(dc, background, width, height, 0, 0);
+            // The procedure paints for the template's client area; where the texts grew the dialog, the
+            // picture grows with it, so no part of the dialog is left unpainted beside or below it.
+            const int shownWidth = std::max<int>(width, client.right);
+            const int shownHeight = std::max<int>(height, client.bottom);
+            if (shownWidth == width && shownHeight == height) {
+                DrawPixels(dc, background, width, height, 0, 0);
+            } else {
+                StretchPixels(dc, background, width, height, shownWidth, shownHeight);
+            }
         }
         ::RestoreDC(dc, saved);
         ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
@@ -376,9 +401,139 @@ void EnableNow(Window window, bool enabled)
     ::EnableWindow(Handle(window), enabled ? TRUE : FALSE);
 }
 
-void MoveDialog(Window dialog, int x, int y)
+bool ControlPlace(Window dialog, Window control, Rect& place)
 {
-    ::SetWindowPos(Handle(dialog), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r;
+    if (::GetWindowRect(Handle(control), &r) == FALSE) {
+        return false;
+    }
+    ::MapWindowPoints(HWND_DESKTOP, Handle(dialog), reinterpret_cast<POINT*>(&r), 2);
+    place = {r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+void PlaceControl(Window control, const Rect& place)
+{
+    const Updating guard;
+    RECT now{};
+    ::GetWindowRect(Handle(control), &now);
+    // A combo box's window height is that of its open list: one only moved keeps it.
+    const bool sized =
+        now.right - now.left != place.right - place.left || now.bottom - now.top != place.bottom - place.top;
+    ::SetWindowPos(Handle(control), nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | (sized ? 0u : SWP_NOSIZE));
+    // A group box and a static paint only what they were told changed.
+    ::InvalidateRect(Handle(control), nullptr, TRUE);
+}
+
+bool WindowPlace(Window window, Rect& place)
+{
+    RECT r;
+    if (::GetWindowRect(Handle(window), &r) == FALSE) {
+        return false;
+    }
+    place = {r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+void PlaceDialog(Window dialog, int width, int height, int centreX, int centreY)
+{
+    HWND window = Handle(dialog);
+    RECT outer{0, 0, width, height};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)));
+    const int outerWidth = outer.right - outer.left;
+    const int outerHeight = outer.bottom - outer.top;
+    int x = centreX - outerWidth / 2;
+    int y = centreY - outerHeight / 2;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (::GetMonitorInfoW(::MonitorFromPoint(POINT{centreX, centreY}, MONITOR_DEFAULTTONEAREST), &monitor) !=
+        FALSE) {
+        const RECT& work = monitor.rcWork;
+        x = std::max<int>(work.left, std::min<int>(x, work.right - outerWidth));
+        y = std::max<int>(work.top, std::min<int>(y, work.bottom - outerHeight));
+    }
+    ::SetWindowPos(window, nullptr, x, y, outerWidth, outerHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool MeasureText(Window control, const std::string& text, int wrapWidth, int& width, int& height)
+{
+    HWND window = Handle(control);
+    HDC dc = ::GetDC(window);
+    if (dc == nullptr) {
+        return false;
+    }
+    HGDIOBJ old = nullptr;
+    if (auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0))) {
+        old = ::SelectObject(dc, font);
+    }
+    std::wstring shown;
+    const std::wstring wide = win32::Widen(text);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] == L'&' && i + 1 < wide.size()) {
+            ++i;
+        }
+        shown.push_back(wide[i]);
+    }
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    width = extent.cx;
+    height = extent.cy;
+    if (wrapWidth > 0) {
+        // As a static control wraps its text.
+        RECT r{0, 0, wrapWidth, 0};
+        ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP);
+        height = r.bottom - r.top;
+    }
+    if (old != nullptr) {
+        ::SelectObject(dc, old);
+    }
+    ::ReleaseDC(window, dc);
+    return true;
+}
+
+int TextFrameWidth(Window control, TextFrame frame)
+{
+    HWND window = Handle(control);
+    HDC dc = ::GetDC(window);
+    TEXTMETRICW metrics{};
+    if (dc != nullptr) {
+        HGDIOBJ old = nullptr;
+        if (auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0))) {
+            old = ::SelectObject(dc, font);
+        }
+        ::GetTextMetricsW(dc, &metrics);
+        if (old != nullptr) {
+            ::SelectObject(dc, old);
+        }
+        ::ReleaseDC(window, dc);
+    }
+    const int character = static_cast<int>(metrics.tmAveCharWidth);
+    const int focus = 2 * ::GetSystemMetrics(SM_CXFOCUSBORDER);
+    switch (frame) {
+    case TextFrame::Label:
+        return 0;
+    case TextFrame::PushButton:
+        // The raised edge on both sides and half a character of air inside it.
+        return 2 * ::GetSystemMetrics(SM_CXEDGE) + focus + character;
+    case TextFrame::CheckMark:
+        // The box or circle is as wide as a menu's check mark; the text follows it half a character on and
+        // keeps as much clear at its end.
+        return ::GetSystemMetrics(SM_CXMENUCHECK) + character + focus;
+    case TextFrame::GroupCaption:
+        // The caption starts a character in from the frame's line and keeps as much clear at its end.
+        return 2 * character + focus;
+    }
+    return 0;
+}
+
+int LineHeight(Window control)
+{
+    int width = 0;
+    int height = 0;
+    return MeasureText(control, "X", 0, width, height) ? height : 0;
 }
 
 void SetText(Window window, const std::string& text)

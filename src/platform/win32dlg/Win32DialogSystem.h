@@ -1,7 +1,8 @@
 // The user32, comctl32 and comdlg32 calls of the Windows dialog backend, behind plain C++ types as in
 // Win32Gui.h: a dialog window made from an in-memory dialog template with the system's controls, the state
 // pushed into those controls, the user's actions handed back, the open-file dialog, the colour chooser and
-// message boxes over a dialog. Only Win32DialogSystem.cpp includes the system headers.
+// message boxes over a dialog, the controls' measures of their texts and the dialog's size and place. Only
+// Win32DialogSystem.cpp and the tests' Win32DialogTesting.cpp include the system headers.
 #pragma once
 
 #include <array>
@@ -91,7 +92,31 @@ std::vector<std::uint16_t> BuildTemplate(const DialogSpec& spec);
 
 void ShowWindowNow(Window window, bool visible);
 void EnableNow(Window window, bool enabled);
-void MoveDialog(Window dialog, int x, int y);
+// A rectangle in pixels: a control's within its dialog's client area, a window's on the screen.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// Where the control lies in its dialog's client area; false for a window that is gone.
+bool ControlPlace(Window dialog, Window control, Rect& place);
+void PlaceControl(Window control, const Rect& place);
+// The dialog's window on the screen; false for a window that is gone.
+bool WindowPlace(Window window, Rect& place);
+// Gives the dialog a client area of width x height, its window centred on (centreX, centreY) and moved
+// into the work area of the monitor there as far as it fits; one larger than the work area keeps its top
+// left corner, with the title bar, on the screen.
+void PlaceDialog(Window dialog, int width, int height, int centreX, int centreY);
+
+// How a kind of control frames its text on one line.
+enum class TextFrame { Label, PushButton, CheckMark, GroupCaption };
+// The pixels the control needs for its text in its own font (WM_GETFONT): on one line, and, when
+// wrapWidth > 0, the height of the text wrapped at that width. An '&' marks the next character's
+// underline and takes no room ("&&" is one '&'). False when the control has no DC.
+bool MeasureText(Window control, const std::string& text, int wrapWidth, int& width, int& height);
+// The room a control of this kind needs beside its one-line text: the button's borders, the check mark
+// or radio circle and its gap, a group box's frame and the caption's inset, and the focus rectangle.
+int TextFrameWidth(Window control, TextFrame frame);
+// The height of one line of the control's font.
+int LineHeight(Window control);
 void SetText(Window window, const std::string& text);
 void SetCheck(Window button, unsigned check);
 void SetTrackBar(Window control, int minimum, int maximum, int position);
