@@ -1,16 +1,19 @@
 // Real system dialogs under Wine, made from the program's templates by the Windows dialog backend and
-// driven by a script procedure on the window system's timer: every control shows its whole text in the
-// dialog's font, nothing overlaps what it did not overlap in the template, nothing shrinks below the
-// template and the grown dialog stays on the screen; the system's tooltip control holds the hints the
-// procedure gives the controls and shows them under the pointer.
+// driven by a script procedure on the window system's timer: in English and in Chinese every control shows
+// its whole text in the dialog's font, nothing overlaps what it did not overlap in the template, nothing
+// shrinks below the template and the grown dialog stays on the screen; the system's tooltip control holds the
+// hints the procedure gives the controls and shows them under the pointer.
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
+#include "platform/Translation.h"
 #include "platform/win32dlg/Win32DialogTesting.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
+#include "support/SystemFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +84,14 @@ Step OnceShown(std::function<bool(std::uintptr_t)> then)
 Step Close()
 {
     return [](HWND dialog) { return EndDialog(dialog, IDCANCEL) != FALSE; };
+}
+
+// The build tree's catalogs as Windows names them (a Unix path is Wine's drive Z:).
+std::string CatalogFolder()
+{
+    std::string folder = AQ_CATALOG_DIR;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder.front() == '\\' ? "Z:" + folder : folder;
 }
 
 bool Overlap(const TestRect& a, const TestRect& b)
@@ -156,32 +167,49 @@ void ExpectWholeTexts(std::uintptr_t window, const DialogTemplate& t)
 class Win32DialogTest : public ::testing::Test {
 protected:
     void SetUp() override { g_script = &script; }
-    void TearDown() override { g_script = nullptr; }
+    void TearDown() override
+    {
+        g_script = nullptr;
+        UseLanguage(nullptr);
+    }
+
+    // Chooses the interface language of a locale (null: the user's) from the build tree's catalogs.
+    static void UseLanguage(const char* locale)
+    {
+        aq_test::SetEnvironment("LC_ALL", locale);
+        SetUpTranslations(CatalogFolder());
+    }
 
     INT_PTR Run(WORD id) { return DialogBoxParam(nullptr, MAKEINTRESOURCE(id), nullptr, ScriptProc, 0); }
 
     Script script;
 };
 
-// The templates were laid out for shorter texts than the English ones; the adapter's name and the
-// rendering verdict are the longest the display settings show.
-TEST_F(Win32DialogTest, EveryTextIsWholeAndNothingOverlaps)
+// The templates were laid out for shorter texts than the English and Chinese ones; the adapter's name and
+// the rendering verdict are the longest the display settings show.
+TEST_F(Win32DialogTest, EveryTextIsWholeAndNothingOverlapsInEnglishAndInChinese)
 {
-    for (WORD id : {WORD{107}, WORD{117}, WORD{200}, WORD{201}}) {
-        SCOPED_TRACE("dialog " + std::to_string(id));
-        const DialogTemplate* t = FindDialogTemplate(id);
-        ASSERT_NE(t, nullptr);
-        script = Script{};
-        script.init = [](HWND dialog) {
-            SetDlgItemText(dialog, 2002, "llvmpipe (LLVM 15.0.6, 256 bits)");
-            SetDlgItemText(dialog, 2003, FindResourceString(2202));
-        };
-        script.steps = {OnceShown([&](std::uintptr_t window) {
-                            ExpectWholeTexts(window, *t);
-                            return true;
-                        }),
-                        Close()};
-        EXPECT_EQ(Run(id), IDCANCEL);
+    for (const char* language : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
+        UseLanguage(language);
+        if (std::string(language) != "en_US.UTF-8") {
+            ASSERT_STRNE(Translate("OK"), "OK") << "no " << language << " catalog in " << CatalogFolder();
+        }
+        for (WORD id : {WORD{107}, WORD{117}, WORD{200}, WORD{201}}) {
+            SCOPED_TRACE(std::string(language) + ", dialog " + std::to_string(id));
+            const DialogTemplate* t = FindDialogTemplate(id);
+            ASSERT_NE(t, nullptr);
+            script = Script{};
+            script.init = [](HWND dialog) {
+                SetDlgItemText(dialog, 2002, "llvmpipe (LLVM 15.0.6, 256 bits)");
+                SetDlgItemText(dialog, 2003, FindResourceString(2202));
+            };
+            script.steps = {OnceShown([&](std::uintptr_t window) {
+                                ExpectWholeTexts(window, *t);
+                                return true;
+                            }),
+                            Close()};
+            EXPECT_EQ(Run(id), IDCANCEL);
+        }
     }
 }
 
