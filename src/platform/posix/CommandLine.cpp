@@ -4,22 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-std::string JoinCommandLine(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) {
-            line += ' ';
-        }
-        if (i == 0 && arguments[i].find(' ') != std::string::npos) {
-            line += '"' + arguments[i] + '"';
-        } else {
-            line += arguments[i];
-        }
-    }
-    return line;
-}
-
 LPCSTR GetCommandLine()
 {
     static const std::string line = [] {

@@ -52,23 +52,3 @@ const char* ShellOpenProgram()
 {
     return "xdg-open";
 }
-
-HRESULT CoInitialize(LPVOID /*reserved*/)
-{
-    return S_OK;
-}
-
-void CoUninitialize() {}
-
-BOOL GetVersionEx(OSVERSIONINFO* info)
-{
-    if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
-        return FALSE;
-    }
-    info->dwMajorVersion = 5;
-    info->dwMinorVersion = 1;
-    info->dwBuildNumber = 2600;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    info->szCSDVersion[0] = '\0';
-    return TRUE;
-}

@@ -1,5 +1,5 @@
-// System services on Windows: thread priority, the shell's verb, the platform version, the command line as
-// the system hands it over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
+// System services on Windows: thread priority, the shell's verb, the command line as the system hands it
+// over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
 #include "platform/System.h"
 #include "platform/core/ShellProgram.h"
 
@@ -55,44 +55,6 @@ int GetThreadPriority(HANDLE thread)
 const char* ShellOpenProgram()
 {
     return "open";
-}
-
-// The graphics and media backends start COM themselves where they need it.
-HRESULT CoInitialize(LPVOID /*reserved*/)
-{
-    return S_OK;
-}
-
-void CoUninitialize() {}
-
-// The NT family, as on Linux: the saver never takes the 9x password path, which needs PASSWORD.CPL.
-BOOL GetVersionEx(OSVERSIONINFO* info)
-{
-    if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFO)) {
-        return FALSE;
-    }
-    info->dwMajorVersion = 5;
-    info->dwMinorVersion = 1;
-    info->dwBuildNumber = 2600;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    info->szCSDVersion[0] = '\0';
-    return TRUE;
-}
-
-std::string JoinCommandLine(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) {
-            line += ' ';
-        }
-        if (i == 0 && arguments[i].find(' ') != std::string::npos) {
-            line += '"' + arguments[i] + '"';
-        } else {
-            line += arguments[i];
-        }
-    }
-    return line;
 }
 
 LPCSTR GetCommandLine()
