@@ -69,6 +69,27 @@ protected:
         return it != messages.end() ? &*it : nullptr;
     }
 
+    // Opens the captioned test window of the saver's /t mode, checks its 800 x 600 client area and pumps
+    // for a while so that it is shown; null (with a failure) when it cannot be made.
+    static HWND OpenTestWindow()
+    {
+        RECT r{50, 50, 850, 650};
+        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+        AdjustWindowRect(&r, style, FALSE);
+        HWND w = CreateWindowEx(0, kWindowClass, "Korvessa", style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        if (w == nullptr) {
+            ADD_FAILURE() << "the test window was not made";
+            return nullptr;
+        }
+        RECT client;
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        PumpUntil([] { return false; });
+        return w;
+    }
+
     // A top-most saver window over each monitor of the desktop, the later ones owned by the first, has the
     // monitor's rectangle and a native window (`native` gives it, null for none); destroying the first
     // destroys them all.

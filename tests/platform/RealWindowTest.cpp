@@ -27,17 +27,8 @@ TEST_F(RealWindowTest, TopMostWindowPerMonitorCoversItsRectangle)
 
 TEST_F(RealWindowTest, TestWindowHasAnEightHundredBySixHundredClientAndGetsInput)
 {
-    RECT r{50, 50, 850, 650};
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
-    AdjustWindowRect(&r, style, FALSE);
-    HWND w = CreateWindowEx(0, kWindowClass, "Korvessa", style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    HWND w = OpenTestWindow();
     ASSERT_NE(w, nullptr);
-    RECT client;
-    GetClientRect(w, &client);
-    EXPECT_EQ(client.right, 800);
-    EXPECT_EQ(client.bottom, 600);
-    PumpUntil([] { return false; });
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
     SetForegroundWindow(w);

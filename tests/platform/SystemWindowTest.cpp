@@ -23,18 +23,8 @@ TEST_F(SystemWindowTest, TopMostWindowPerMonitorCoversItsRectangle)
 
 TEST_F(SystemWindowTest, TestWindowHasAnEightHundredBySixHundredClientAndGetsInput)
 {
-    RECT r{50, 50, 850, 650};
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
-    AdjustWindowRect(&r, style, FALSE);
-    HWND w = CreateWindowEx(0, kWindowClass, "Korvessa", style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    HWND w = OpenTestWindow();
     ASSERT_NE(w, nullptr);
-    RECT client;
-    GetClientRect(w, &client);
-    EXPECT_EQ(client.right, 800);
-    EXPECT_EQ(client.bottom, 600);
-    PumpUntil([] { return false; });
-
     ASSERT_TRUE(PostTestPointer(System(w), 100, 120, 1));
     ASSERT_TRUE(PostTestPointer(System(w), 100, 120, 2));
     ASSERT_TRUE(PostTestKey(System(w), VK_ESCAPE));
