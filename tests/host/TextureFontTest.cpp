@@ -38,16 +38,7 @@ IDirect3DDevice9* MakeDevice(UINT maxTexture)
     auto source = std::make_shared<Source>();
     source->list = adapters;
     IDirect3D9* d3d = CreateDirect3D(source);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS p = HeadlessPresentParameters(kWidth, kHeight);
     IDirect3DDevice9* device = nullptr;
     const D3DDEVTYPE type = adapters[0].hal ? D3DDEVTYPE_HAL : D3DDEVTYPE_SW;
     d3d->CreateDevice(0, type, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device);
@@ -268,16 +259,7 @@ TEST_F(TextureFontTest, DrawingNeedsPrepareAndRestoreAndSurvivesAReset)
     EXPECT_EQ(font.DrawString(0, 0, 0xFFFFFFFF, "x"), E_FAIL);
     ASSERT_EQ(font.Restore(), S_OK);
     font.Invalidate(); // what a reset needs gone
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS p = HeadlessPresentParameters(kWidth, kHeight);
     ASSERT_EQ(device_->Reset(&p), D3D_OK);
     ASSERT_EQ(font.Restore(), S_OK); // the texture survived in the managed pool
     EXPECT_GT(Draw(device_, font, 10.0f, 10.0f, "x").count, 5);
