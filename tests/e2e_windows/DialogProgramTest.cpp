@@ -303,9 +303,9 @@ TEST_F(DialogProgramTest, PlaylistAndDisplaySettingsOpenOverTheSettingsAndClose)
     EXPECT_TRUE(WaitForEnd());
 }
 
-// The settings dialog speaks the language the environment names, from the catalogs in the program folder:
-// each run starts the program with the variables set (the others unset) and reads the texts back from the
-// system's controls.
+// The dialogs speak the language the environment names, from the catalogs in the program folder: each run
+// starts the program with the variables set (the others unset) and reads the texts back from the system's
+// controls: the settings dialog's, a message box's over it and the open-file dialog's.
 class DialogLanguageTest : public DialogProgramTest {
 protected:
     void SetUp() override
@@ -330,19 +330,41 @@ protected:
     std::array<std::string, 4> inherited_;
 };
 
-TEST_F(DialogLanguageTest, TheSettingsDialogShowsTheTextsOfTheLanguageSet)
+TEST_F(DialogLanguageTest, TheDialogsShowTheTextsOfTheLanguageSet)
 {
     constexpr int kSoundCheck = 1073;
+    constexpr int kMessageBoxText = 0xFFFF; // the static text of a system message box
+    constexpr int kFileTypeChoice = 0x470;  // the open-file dialog's "files of type" list
     struct Case {
         std::array<const char*, 4> environment; // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
         const char* title;
         const char* ok;
         const char* cancel;
         const char* sound;
+        const char* fullAquarium; // the start of the message box's text
+        const char* sceneFilter;  // the open-file dialog's first filter
     } cases[] = {
-        {{"", "", "", "zh_CN.UTF-8"}, "设置", "确定", "取消", "播放声音"},
-        {{"", "zh_CN.UTF-8", "", "en_US.UTF-8"}, "设置", "确定", "取消", "播放声音"},
-        {{"", "", "", "en_US.UTF-8"}, "Aquarium Settings", "OK", "Cancel", "Play sound"},
+        {{"", "", "", "zh_CN.UTF-8"},
+         "设置",
+         "确定",
+         "取消",
+         "播放声音",
+         "水族箱最多容纳 ",
+         "Plik (*.scene)"},
+        {{"", "zh_CN.UTF-8", "", "en_US.UTF-8"},
+         "设置",
+         "确定",
+         "取消",
+         "播放声音",
+         "水族箱最多容纳 ",
+         "Plik (*.scene)"},
+        {{"", "", "", "en_US.UTF-8"},
+         "Aquarium Settings",
+         "OK",
+         "Cancel",
+         "Play sound",
+         "The aquarium holds at most ",
+         "Scene archive (*.scene)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LC_ALL=") + c.environment[1] + " LANG=" + c.environment[3]);
@@ -355,6 +377,34 @@ TEST_F(DialogLanguageTest, TheSettingsDialogShowsTheTextsOfTheLanguageSet)
         EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kOk)), c.ok);
         EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kCancel)), c.cancel);
         EXPECT_EQ(TestWindowText(TestDialogItem(dialog, kSoundCheck)), c.sound);
+
+        // The generated settings hold as many fish as the aquarium takes: a picture's click says so.
+        ASSERT_GE(FishCount(dialog), 0);
+        ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kFirstFishPicture)));
+        std::uintptr_t box = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (std::uintptr_t w : WindowsTitled(c.title)) {
+                    box = w != dialog ? w : box;
+                }
+                return box != 0;
+            },
+            30))
+            << "no message box";
+        EXPECT_EQ(TestWindowText(TestDialogItem(box, kMessageBoxText)).rfind(c.fullAquarium, 0), 0u)
+            << TestWindowText(TestDialogItem(box, kMessageBoxText));
+        ASSERT_TRUE(PostTestClick(TestDialogItem(box, kOk)));
+        ASSERT_TRUE(WaitUntilGone(box));
+
+        // The open-file dialog of the scene's Add names its files in the language too.
+        const std::vector<std::uintptr_t> before = TestProgramWindows(program_);
+        ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kAddScene)));
+        const std::uintptr_t chooser = WaitForNewWindow(before);
+        ASSERT_NE(chooser, 0u) << "no open-file dialog";
+        EXPECT_EQ(TestControlText(TestDialogItem(chooser, kFileTypeChoice)), c.sceneFilter);
+        ASSERT_TRUE(PostTestClick(TestDialogItem(chooser, kCancel)));
+        ASSERT_TRUE(WaitUntilGone(chooser));
+
         ASSERT_TRUE(PostTestClick(TestDialogItem(dialog, kCancel)));
         EXPECT_TRUE(WaitForEnd()) << "Cancel did not end the settings";
         EndTestProgram(program_);

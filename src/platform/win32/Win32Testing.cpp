@@ -176,6 +176,17 @@ std::string TestWindowText(std::uintptr_t window)
     return win32::Narrow(text);
 }
 
+std::string TestControlText(std::uintptr_t control)
+{
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    if (::SendMessageTimeoutW(reinterpret_cast<HWND>(control), WM_GETTEXT, 512,
+                              reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied) == 0) {
+        return {};
+    }
+    return win32::Narrow(text);
+}
+
 bool PostTestClick(std::uintptr_t button)
 {
     return ::PostMessageW(reinterpret_cast<HWND>(button), BM_CLICK, 0, 0) != 0;

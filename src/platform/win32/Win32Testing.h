@@ -36,6 +36,9 @@ std::vector<std::uintptr_t> TestChildWindows(std::uintptr_t window);
 std::uintptr_t TestDialogItem(std::uintptr_t dialog, int id);
 // The window's text (a title, a button's caption), UTF-8.
 std::string TestWindowText(std::uintptr_t window);
+// A control's text as the control gives it (WM_GETTEXT): for a drop-down list its chosen item, which
+// TestWindowText cannot read from another program's window. Empty when the control does not answer in 5 s.
+std::string TestControlText(std::uintptr_t control);
 // Posts a click to a button (BM_CLICK), as the user's click on it.
 bool PostTestClick(std::uintptr_t button);
 // The window's rectangle on the screen; false for no window.
