@@ -213,4 +213,36 @@ TEST_F(Win32DialogTest, EveryTextIsWholeAndNothingOverlapsInEnglishAndInChinese)
     }
 }
 
+// The fish pictures and counts carry no names of their own: the procedure gives each a tooltip, which the
+// system's tooltip control holds, shows under the pointer and lets go again, beside the template's own.
+TEST_F(Win32DialogTest, TooltipsHoldTheProcedureHintsAndShowUnderThePointer)
+{
+    constexpr int kFirstPicture = 1023;
+    constexpr int kFirstCount = 1022;
+    constexpr int kSceneBrowser = 1059;
+    script.init = [](HWND dialog) {
+        SetDlgItemTooltip(dialog, kFirstPicture, "Add one Clownfish");
+        SetDlgItemTooltip(dialog, kFirstCount, "Remove one Clownfish");
+    };
+    std::uintptr_t window = 0;
+    script.steps = {OnceShown([&](std::uintptr_t shown) {
+                        window = shown;
+                        EXPECT_EQ(SystemTooltipText(window, kFirstPicture), "Add one Clownfish");
+                        EXPECT_EQ(SystemTooltipText(window, kFirstCount), "Remove one Clownfish");
+                        EXPECT_EQ(SystemTooltipText(window, kSceneBrowser), "Browse the scenes");
+                        EXPECT_TRUE(MovePointerOverControl(window, kFirstPicture));
+                        return true;
+                    }),
+                    [&](HWND) { return ShownTooltipText(window) == "Add one Clownfish"; },
+                    [&](HWND dialog) {
+                        SetDlgItemTooltip(dialog, kFirstPicture, "Add one Angelfish");
+                        SetDlgItemTooltip(dialog, kFirstCount, nullptr);
+                        EXPECT_EQ(SystemTooltipText(window, kFirstPicture), "Add one Angelfish");
+                        EXPECT_EQ(SystemTooltipText(window, kFirstCount), "");
+                        return true;
+                    },
+                    Close()};
+    EXPECT_EQ(Run(107), IDCANCEL) << "the tooltip never showed under the pointer";
+}
+
 } // namespace
