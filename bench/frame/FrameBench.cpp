@@ -302,7 +302,11 @@ int main(int argc, char** argv)
     std::printf("%-12s %-9s %8s %8s %8s %7s | %8s %7s | %6s %6s %7s\n", "scene", "size", "load ms", "cpu ms",
                 "wall ms", "frag/px", "fill cpu", "frag/px", "ratio", "layers", "peak MB");
     for (const std::string& scene : scenes) {
-        for (const auto& [width, height] : sizes) {
+        // Plain names, not structured bindings, for the lambdas below: C++20 lets a lambda capture a binding,
+        // but clang before 16 (the fuzzing build's compiler) refuses it.
+        for (const std::pair<unsigned, unsigned>& wanted : sizes) {
+            const unsigned width = wanted.first;
+            const unsigned height = wanted.second;
             PreviewOptions options;
             options.programFolder = programFolder;
             options.scene = scene;

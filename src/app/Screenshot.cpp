@@ -70,7 +70,8 @@ bool WantsScreenshot(int argc, char** argv)
 
 bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options)
 {
-    for (int i = 1; i < argc; ++i) {
+    // Every switch takes a value: each step reads a pair.
+    for (int i = 1; i < argc; i += 2) {
         const char* option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool good = value != nullptr;
@@ -94,7 +95,6 @@ bool ParseScreenshotOptions(int argc, char** argv, ScreenshotOptions& options)
                          option);
             return false;
         }
-        ++i;
     }
     if (options.output.empty()) {
         std::fprintf(stderr, "aquarium: --screenshot needs an output file\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fish/ResourceCaches.h"
+#include "platform/CpuDispatch.h"
 
 class CModelInstance;
 class Material;
@@ -97,7 +98,7 @@ public:
     // Level 0 .. 1: collapses the last K x (1 - level) vertices into their targets.
     void SetDetail(float level);
     // Positions and normals of the kept vertices from the bind pose and the bones' skin transforms.
-    void Skin(const std::vector<CBoneState>& bones);
+    AQ_AVX_CLONES_DECLARATION void Skin(const std::vector<CBoneState>& bones);
 
     const CMeshElement* element = nullptr;
     const Material* material = nullptr;

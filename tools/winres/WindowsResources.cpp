@@ -135,7 +135,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool written =
-        Write(folder + "/aquarium.ico", IconFile()) & Write(folder + "/strings.rc", StringTable());
-    return written ? 0 : 1;
+    // Both files are attempted, so a failure of the first does not hide one of the second.
+    const bool icon = Write(folder + "/aquarium.ico", IconFile());
+    const bool strings = Write(folder + "/strings.rc", StringTable());
+    return icon && strings ? 0 : 1;
 }

@@ -57,7 +57,11 @@ void AddRenderSizes(AdapterDescription& adapter)
     for (const auto& size : kCommon) {
         sizes.emplace_back(size[0], size[1]);
     }
-    for (const auto& [width, height] : sizes) {
+    // Plain names, not structured bindings, for the lambda below: C++20 lets a lambda capture a binding, but
+    // clang before 16 (the fuzzing build's compiler) refuses it.
+    for (const std::pair<UINT, UINT>& size : sizes) {
+        const UINT width = size.first;
+        const UINT height = size.second;
         const bool fits = width >= 320 && height >= 200 && width <= desktop.Width && height <= desktop.Height;
         const bool listed =
             std::any_of(adapter.modes.begin(), adapter.modes.end(), [&](const D3DDISPLAYMODE& m) {
