@@ -10,6 +10,7 @@
 #include "common/Globals.h"
 #include "common/Random.h"
 #include "fish/FoodStore.h"
+#include "fish/Model.h"
 #include "host/ScreenSettings.h"
 #include "host/TextureFont.h"
 #include "log/TraceLog.h"
@@ -23,6 +24,8 @@
 #include "scene/BubbleSystem.h"
 #include "scene/LoaderMessages.h"
 #include "scene/MaterialLibrary.h"
+#include "scene/SceneModel.h"
+#include "scene/StaticModel.h"
 #include "scene/Water.h"
 
 namespace {
@@ -308,13 +311,9 @@ void AquariumApp::ReleaseScreenFont(TextureSet& set)
 
 HRESULT AquariumApp::RestoreDeviceResources()
 {
-    // A new back buffer, or new content: every screen's mask and resampled planes are made again (the old
-    // pictures go when their own device makes new ones or releases its resources).
+    // A new back buffer, or new content: every screen's cover mask is made again. BuildTextures makes this
+    // screen's resampled planes again; another screen's show the same content from its own back buffer.
     coverMasks_.fill(0);
-    planeCacheTried_.fill(false);
-    for (PlaneCache& cache : planeCaches_) {
-        cache.built = false;
-    }
     if (CurrentDevice() != nullptr) {
         g_globals.device = CurrentDevice();
     }
@@ -380,6 +379,31 @@ std::vector<std::string> AquariumApp::ContentImagePaths() const
         }
     }
     return paths;
+}
+
+std::unordered_set<const Material*> AquariumApp::MaterialsInUse() const
+{
+    std::unordered_set<const Material*> used;
+    if (scene_ != nullptr && scene_->sceneModel != nullptr) {
+        for (const SceneObject& object : scene_->sceneModel->objects) {
+            if (object.model != nullptr) {
+                for (const StaticModelPart& part : object.model->parts) {
+                    used.insert(part.material);
+                }
+            }
+        }
+    }
+    for (const std::unique_ptr<CFish>& fish : fish_) {
+        if (fish != nullptr && fish->instance != nullptr) {
+            for (const CMeshInstance& mesh : fish->instance->meshes) {
+                for (const CElementInstance& element : mesh.elements) {
+                    used.insert(element.material);
+                }
+            }
+        }
+    }
+    used.erase(nullptr);
+    return used;
 }
 
 HRESULT AquariumApp::LoadContent()

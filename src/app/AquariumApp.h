@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/ColourCycle.h"
@@ -24,6 +25,7 @@
 #include "scene/TextureSet.h"
 
 class BubbleSystem;
+class Material;
 class CSoundMenager;
 class CSoundMenagerFile;
 class WaterSurface;
@@ -72,7 +74,10 @@ public:
     // Replaces only the scene, with the one of the configured index, and its water surface; the fish,
     // bubbles, sound and music stay as they are. Returns the scene's name (empty for none).
     std::string LoadScene();
-    // Registers the overlay and content textures of the current texture set in their fixed order. 0.
+    // Registers the overlay and content textures of the current texture set in their fixed order: the
+    // overlay's, then the Basemaps of the materials the scene and the fish use (a scene shown before keeps
+    // its ids but gets no textures). The screen's resampled planes and cover mask are made again by its next
+    // frame. 0.
     HRESULT BuildTextures();
     // The image files the overlay registers, in BuildTextures' order: the bubble, the caustic frames, the
     // food, the five pointers, the light rays, the menu and its buttons.
@@ -195,6 +200,8 @@ private:
     void ReadPlaylist();
     // Which cover mask the current device's stencil holds (see DrawFrame); 0 for none.
     int& CoverMaskHeld();
+    // The materials the loaded scene and fish draw with.
+    std::unordered_set<const Material*> MaterialsInUse() const;
     std::size_t CurrentSetIndex() const;
 
     int programVersion_ = 1;

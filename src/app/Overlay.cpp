@@ -1,6 +1,7 @@
 // The overlay: the textures the application registers for every screen, the on-screen tools driven by the
 // mouse, the menu's actions, and the 2-D drawing over the scene (light rays, menu buttons, pointer).
 #include <cstdint>
+#include <unordered_set>
 
 #include "app/AquariumApp.h"
 #include "common/Globals.h"
@@ -76,6 +77,12 @@ HRESULT AquariumApp::BuildTextures()
         return S_OK;
     }
     currentSet_->ReleaseTextures();
+    // New textures, and perhaps a new scene: this screen's resampled planes and cover mask are made anew.
+    const std::size_t set = CurrentSetIndex();
+    PlaneCache& cache = planeCaches_[set];
+    cache.Release();
+    planeCacheTried_[set] = false;
+    coverMasks_[set] = 0;
 
     // The images are decoded together on worker threads and created on this thread at the batch's end.
     currentSet_->BeginBatch();
@@ -98,7 +105,8 @@ HRESULT AquariumApp::BuildTextures()
 
     if (g_globals.materials != nullptr) {
         g_globals.materials->SetPath(std::nullopt);
-        g_globals.materials->LoadTextures(std::nullopt);
+        const std::unordered_set<const Material*> used = MaterialsInUse();
+        g_globals.materials->LoadTextures(std::nullopt, &used);
     }
     currentSet_->EndBatch();
     if (scene_ != nullptr) {

@@ -161,12 +161,13 @@ const Material* MaterialLibrary::Find(const std::string& name) const
     return nullptr;
 }
 
-void MaterialLibrary::LoadTextures(const std::optional<std::string>& folder)
+void MaterialLibrary::LoadTextures(const std::optional<std::string>& folder,
+                                   const std::unordered_set<const Material*>* only)
 {
     const std::optional<std::string>& base = path_ ? path_ : folder;
     for (Material& m : materials_) {
         MaterialMap& map = m.Map(MapSlot::Basemap);
-        if (!map.present) {
+        if (!map.present || (only != nullptr && !only->contains(&m))) {
             continue;
         }
         // A refused image (no file) binds no texture.

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "scene/Material.h"
 
@@ -28,9 +29,10 @@ public:
     // The first material, in list order, whose name equals the text exactly; null when there is none.
     const Material* Find(const std::string& name) const;
 
-    // Registers the Basemap images of every material in the current texture set, joined with the library
-    // path when set, otherwise with folder.
-    void LoadTextures(const std::optional<std::string>& folder);
+    // Registers the Basemap images of every material in the current texture set, or only of those in
+    // `only` when given, in list order, joined with the library path when set, otherwise with folder.
+    void LoadTextures(const std::optional<std::string>& folder,
+                      const std::unordered_set<const Material*>* only = nullptr);
 
     int Version() const { return version_; }
     int TotalCount() const { return static_cast<int>(materials_.size()); }

@@ -488,6 +488,82 @@ TEST_F(AppContentTest, TheResampledPlanesPaintingsAreParkedUntilAFrameDrawsFromT
     }
 }
 
+// Peak signal-to-noise ratio of b against a over the colour channels, in dB (1000 for equal pictures).
+double Psnr(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    double squares = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d =
+                static_cast<double>((a[i] >> shift) & 0xFF) - static_cast<double>((b[i] >> shift) & 0xFF);
+            squares += d * d;
+        }
+    }
+    return squares == 0.0
+               ? 1000.0
+               : 10.0 * std::log10(255.0 * 255.0 / (squares / (3.0 * static_cast<double>(a.size()))));
+}
+
+// The textures a set holds now: their number and their texels, every mip level counted.
+struct HeldTextures {
+    int count = 0;
+    long long texels = 0;
+};
+
+HeldTextures Held(const TextureSet& set)
+{
+    HeldTextures held;
+    for (int id = 0; id < set.Count(); ++id) {
+        IDirect3DTexture9* texture = set.TextureOf(id);
+        if (texture == nullptr) {
+            continue;
+        }
+        ++held.count;
+        for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC desc{};
+            texture->GetLevelDesc(level, &desc);
+            held.texels += static_cast<long long>(desc.Width) * desc.Height;
+        }
+    }
+    return held;
+}
+
+// The settings dialog's preview changes scenes with LoadScene and BuildTextures: each scene shown then
+// holds the textures it held the first time (those of scenes shown before are not made again), and its
+// resting planes are resampled from its own paintings, not drawn from the scene before's pictures.
+TEST_F(AppContentTest, SceneChangesHoldOnlyTheShownScenesTexturesAndPictures)
+{
+    ASSERT_GE(app_->Config().sceneList.size(), 2u);
+    app_->SetMergedBackPlane(false);
+    ASSERT_EQ(S_OK, app_->RestoreDeviceResources());
+    TextureSet& set = app_->TextureSetOf(0);
+    std::vector<HeldTextures> visits;
+    for (const int scene : {0, 1, 0, 1}) {
+        SCOPED_TRACE("visit " + std::to_string(visits.size()) + ", scene " + std::to_string(scene));
+        app_->Config().sceneIndex = scene;
+        app_->LoadScene();
+        app_->BuildTextures();
+        visits.push_back(Held(set));
+        if (visits.size() > 2) {
+            EXPECT_EQ(visits.back().count, visits[visits.size() - 3].count);
+            EXPECT_EQ(visits.back().texels, visits[visits.size() - 3].texels);
+        }
+        app_->AdvanceFrame();
+        std::array<std::vector<DWORD>, 2> pictures;
+        UINT width = 0;
+        UINT height = 0;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            app_->SetPlaneCache(i == 0);
+            app_->DrawFrame();
+            ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pictures[i], &width, &height));
+        }
+        app_->SetPlaneCache(true);
+        // At this small size the resampled planes keep above 40 dB of their paintings; the pictures of the
+        // scene shown before give below 20.
+        EXPECT_GE(Psnr(pictures[0], pictures[1]), 35.0);
+    }
+}
+
 TEST_F(AppContentTest, WithoutLayersEveryFishIsDrawnAfterTheBackground)
 {
     Configuration& config = app_->Config();
