@@ -152,7 +152,7 @@ void AquariumScene::BuildPlanes()
             static_cast<int>(planes.size()) >= kPlanesPerList) {
             continue;
         }
-        const StaticModelPart& part = object.model->parts[0];
+        StaticModelPart& part = object.model->parts[0];
         const MaterialMap& base = part.material->Map(MapSlot::Basemap);
         const float ox = object.positionA.x;
         const float oy = object.positionA.y;
@@ -170,6 +170,10 @@ void AquariumScene::BuildPlanes()
             for (const Vec3f& p : part.morphPositions) {
                 plane.morphPoints.push_back({ox + p.x, oy + (list == 0 ? p.z : p.y), z});
             }
+            // The plane animates from its own placed copy; nothing reads the model's frames again, and
+            // with their normals they are megabytes per swaying plant.
+            std::vector<Vec3f>().swap(part.morphPositions);
+            std::vector<Vec3f>().swap(part.morphNormals);
         }
         plane.vertices.resize(static_cast<std::size_t>(part.vertexCount));
         for (int i = 0; i < part.vertexCount; ++i) {

@@ -88,7 +88,8 @@ public:
     int Load(const std::string& folder);
 
     // Makes the painted planes from the plane objects of the scene model, once, after the material textures
-    // are registered. Objects beyond 15 of one list are left out.
+    // are registered. Objects beyond 15 of one list are left out. An animated plane's model part gives up
+    // its morph frames (positions and normals) to the plane, which keeps them placed.
     void BuildPlanes();
     // Advances the animated planes by dt seconds and colours every plane with the current light colour.
     void UpdatePlanes(float dt);
