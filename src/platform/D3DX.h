@@ -84,9 +84,9 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
 // Starts decoding image files on worker threads (one fewer than the processors the process may use, at most
 // six) before any device exists, so that they are decoded while the window maps and the device is made. The
 // next D3DXDecodeTextureFiles takes the result of a file it is given (the same file however its path is
-// spelt), waiting for it if it is being decoded, instead of decoding the file again; when it returns it drops
-// every result it did not take. A later call drops the earlier one's first. Workers pause while 64 MB of
-// decoded images wait to be taken.
+// spelt), waiting for it if it is being decoded, instead of decoding the file again; as it starts it drops
+// the results of the files it is not given, and when it returns every result it did not take. A later call
+// drops the earlier one's first. Workers pause while 64 MB of decoded images wait to be taken.
 void D3DXPrefetchTextureFiles(const std::vector<std::string>& paths);
 // How many prefetched files are decoded and wait to be taken.
 std::size_t D3DXPrefetchedTextureCount();

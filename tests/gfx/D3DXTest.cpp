@@ -233,7 +233,8 @@ TEST_F(TextureFileTest, ContentPathsReadTheUsersCopyBeforeTheProgramFolders)
 }
 
 // Files decoded ahead are taken by the next decode call however their paths are spelt, so a file rewritten
-// since gives the picture decoded ahead; the call drops what it did not take, and later calls read the file.
+// since gives the picture decoded ahead; the call drops what it is not given as it starts, and later calls
+// read the file.
 TEST_F(TextureFileTest, PrefetchedFilesAreTakenOnceAndTheRestDropped)
 {
     const auto first = Write("Data/First.BMP", PalettedBmp());
@@ -247,11 +248,14 @@ TEST_F(TextureFileTest, PrefetchedFilesAreTakenOnceAndTheRestDropped)
     ASSERT_EQ(S_OK, WritePng(first.string(), std::vector<DWORD>(16, 0xFF102030), 4, 4));
     ASSERT_EQ(S_OK, WritePng(second.string(), std::vector<DWORD>(16, 0xFF102030), 4, 4));
     std::vector<UINT> widths;
-    const auto take = [&widths](std::size_t, D3DXDecodedTexture& decoded) {
+    std::vector<std::size_t> waiting; // decoded ahead and not yet taken, as each file is taken
+    const auto take = [&widths, &waiting](std::size_t, D3DXDecodedTexture& decoded) {
         widths.push_back(SUCCEEDED(decoded.result) ? decoded.width : 0);
+        waiting.push_back(D3DXPrefetchedTextureCount());
     };
     D3DXDecodeTextureFiles({(folder_ / "data\\first.bmp").string()}, 4096, 4096, take);
     EXPECT_EQ(0u, D3DXPrefetchedTextureCount());
+    EXPECT_EQ(0u, waiting.front()) << "the file the call was not given is dropped as it starts";
     D3DXDecodeTextureFiles({second.string(), first.string()}, 4096, 4096, take);
     EXPECT_EQ((std::vector<UINT>{2, 4, 4}), widths) << "the paletted image decoded ahead, then the new files";
 }

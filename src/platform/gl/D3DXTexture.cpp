@@ -199,6 +199,29 @@ public:
         return true;
     }
 
+    // Forgets the files not among `paths`: their results, and their decoding where it has not begun; a file
+    // being decoded is forgotten when it is done.
+    void KeepOnly(const std::vector<std::string>& paths)
+    {
+        std::vector<std::string> kept;
+        kept.reserve(paths.size());
+        for (const std::string& path : paths) {
+            kept.push_back(AbsolutePath(path));
+        }
+        std::lock_guard lock(mutex_);
+        for (Entry& entry : entries_) {
+            if (entry.state == State::Taken ||
+                std::find(kept.begin(), kept.end(), entry.resolved) != kept.end()) {
+                continue;
+            }
+            entry.wanted = false;
+            if (entry.state != State::Decoding) {
+                Forget(entry);
+            }
+        }
+        changed_.notify_all();
+    }
+
     std::size_t WaitingCount()
     {
         std::lock_guard lock(mutex_);
@@ -236,7 +259,17 @@ private:
         State state = State::Waiting;
         D3DXDecodedTexture result;
         std::size_t bytes = 0;
+        bool wanted = true;
     };
+
+    // Under the lock.
+    void Forget(Entry& entry)
+    {
+        held_ -= entry.bytes;
+        entry.bytes = 0;
+        entry.result = D3DXDecodedTexture{};
+        entry.state = State::Taken;
+    }
 
     void Work()
     {
@@ -269,6 +302,9 @@ private:
             entry.bytes = bytes;
             held_ += bytes;
             entry.state = State::Done;
+            if (!entry.wanted) {
+                Forget(entry);
+            }
             changed_.notify_all();
         }
     }
@@ -404,6 +440,9 @@ void D3DXDecodeTextureFiles(const std::vector<std::string>& paths, UINT maxWidth
                             const std::function<void(std::size_t, D3DXDecodedTexture&)>& take)
 {
     const std::size_t count = paths.size();
+    // What was decoded ahead for nothing (another image in a content folder) gives its memory back now,
+    // not after the last texture is made.
+    ThePrefetcher().KeepOnly(paths);
     // Two workers: a large layer decoded is 11 MB with its mip chain, and peak memory counts as much as
     // start-up time.
     const unsigned workers = std::min<unsigned>({UsableProcessors(), 2u, static_cast<unsigned>(count)});
