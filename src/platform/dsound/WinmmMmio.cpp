@@ -1,16 +1,16 @@
 // Multimedia file I/O on winmm's mmio functions. winmm reads, seeks and parses each chunk header; the chunk
-// searches and the end of a chunk are worked out here in 64 bits, because winmm adds chunk sizes in 32: a
-// size near 4 GiB wraps its next position back onto the same header, and its search would never end.
+// searches and the end of a chunk are worked out in 64 bits by core/MmioRules.h, because winmm adds chunk
+// sizes in 32: a size near 4 GiB wraps its next position back onto the same header, and its search would
+// never end.
 #include "platform/Mmio.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <new>
 
 #include "SystemSound.h"
 #include "platform/Files.h"
+#include "platform/core/MmioRules.h"
 #include "platform/win32/Win32Api.h"
 
 struct HMMIO__ {
@@ -20,26 +20,44 @@ struct HMMIO__ {
 
 namespace {
 
-constexpr LONG kDefaultBuffer = 8192;
-constexpr std::int64_t kMaxPosition = std::numeric_limits<LONG>::max();
-
 soundsys::Chunk ToChunk(const MMCKINFO& info)
 {
     return {info.ckid, info.cksize, info.fccType, info.dwDataOffset, info.dwFlags};
 }
 
+class WinmmChunkReader final : public ChunkReader {
+public:
+    explicit WinmmChunkReader(void* file) : file_(file) {}
+
+    std::int64_t Position() override { return soundsys::SeekFile(file_, 0, SEEK_CUR); }
+
+    // One header at a time, as winmm reads it without a search.
+    bool ReadHeader(ChunkHeader& header) override
+    {
+        soundsys::Chunk found{};
+        if (soundsys::Descend(file_, &found, nullptr, 0) != MMSYSERR_NOERROR) {
+            return false;
+        }
+        header = ChunkHeader{found.id, found.size, found.formType};
+        return true;
+    }
+
+    bool MoveTo(std::int64_t position) override
+    {
+        return soundsys::SeekFile(file_, static_cast<long>(position), SEEK_SET) == position;
+    }
+
+private:
+    void* file_;
+};
+
 } // namespace
 
 HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
 {
-    auto fail = [info](MMRESULT why) -> HMMIO {
-        if (info != nullptr) {
-            info->wErrorRet = why;
-        }
-        return nullptr;
-    };
-    if (path == nullptr || (flags & (MMIO_WRITE | MMIO_READWRITE)) != 0) {
-        return fail(MMSYSERR_INVALPARAM);
+    const auto fail = [info](MMRESULT why) { return FailMmioOpen(info, why); };
+    if (const MMRESULT why = CheckMmioOpen(path, flags); why != MMSYSERR_NOERROR) {
+        return fail(why);
     }
     if (!FileExists(path)) {
         return fail(DirectoryExists(path) ? MMIOERR_CANNOTOPEN : MMIOERR_FILENOTFOUND);
@@ -54,10 +72,7 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
         return fail(MMIOERR_CANNOTOPEN);
     }
     win32::CloseHandleOf(probe);
-    long bufferBytes = 0;
-    if ((flags & MMIO_ALLOCBUF) != 0) {
-        bufferBytes = info != nullptr && info->cchBuffer > 0 ? info->cchBuffer : kDefaultBuffer;
-    }
+    const long bufferBytes = MmioBufferBytes(info, flags);
     auto* mmio = new (std::nothrow) HMMIO__;
     if (mmio == nullptr) {
         return fail(MMIOERR_OUTOFMEMORY);
@@ -110,7 +125,7 @@ LONG mmioSeek(HMMIO mmio, LONG offset, int origin)
         base = mmio->size;
     }
     const std::int64_t target = base + offset;
-    if (base < 0 || target < 0 || target > kMaxPosition) {
+    if (base < 0 || target < 0 || target > kMaxMmioPosition) {
         return -1;
     }
     return soundsys::SeekFile(mmio->file, static_cast<long>(target), SEEK_SET);
@@ -123,51 +138,11 @@ LONG mmioFileSize(HMMIO mmio)
 
 MMRESULT mmioDescend(HMMIO mmio, MMCKINFO* chunk, const MMCKINFO* parent, UINT flags)
 {
-    if (mmio == nullptr || chunk == nullptr) {
+    if (mmio == nullptr) {
         return MMSYSERR_INVALPARAM;
     }
-    std::int64_t end = mmio->size;
-    if (parent != nullptr) {
-        end = std::min<std::int64_t>(end, std::int64_t{parent->dwDataOffset} + parent->cksize);
-    }
-    for (;;) {
-        const std::int64_t start = soundsys::SeekFile(mmio->file, 0, SEEK_CUR);
-        if (start < 0 || start + 8 > end) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        // One header at a time, as winmm reads it without a search.
-        soundsys::Chunk found{};
-        if (soundsys::Descend(mmio->file, &found, nullptr, 0) != MMSYSERR_NOERROR) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        const bool hasForm = found.id == FOURCC_RIFF || found.id == FOURCC_LIST;
-        if (hasForm && start + 12 > end) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        if (!hasForm) {
-            found.formType = 0;
-        }
-        bool match = true;
-        if ((flags & MMIO_FINDCHUNK) != 0) {
-            match = found.id == chunk->ckid;
-        } else if ((flags & MMIO_FINDRIFF) != 0) {
-            match = found.id == FOURCC_RIFF && found.formType == chunk->fccType;
-        } else if ((flags & MMIO_FINDLIST) != 0) {
-            match = found.id == FOURCC_LIST && found.formType == chunk->fccType;
-        }
-        if (match) {
-            chunk->ckid = found.id;
-            chunk->cksize = found.size;
-            chunk->fccType = found.formType;
-            chunk->dwDataOffset = found.dataOffset;
-            chunk->dwFlags = 0;
-            return MMSYSERR_NOERROR;
-        }
-        const std::int64_t next = start + 8 + found.size + (found.size & 1);
-        if (next > end || soundsys::SeekFile(mmio->file, static_cast<long>(next), SEEK_SET) != next) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-    }
+    WinmmChunkReader reader(mmio->file);
+    return DescendChunks(reader, mmio->size, chunk, parent, flags);
 }
 
 MMRESULT mmioAscend(HMMIO mmio, MMCKINFO* chunk, UINT flags)
@@ -175,8 +150,7 @@ MMRESULT mmioAscend(HMMIO mmio, MMCKINFO* chunk, UINT flags)
     if (mmio == nullptr || chunk == nullptr) {
         return MMSYSERR_INVALPARAM;
     }
-    const std::int64_t next = std::int64_t{chunk->dwDataOffset} + chunk->cksize + (chunk->cksize & 1);
-    if (next > kMaxPosition) {
+    if (ChunkEnd(*chunk) < 0) {
         return MMIOERR_CANNOTSEEK;
     }
     // A chunk is never written here: winmm would rewrite a dirty chunk's size.

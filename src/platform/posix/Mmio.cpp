@@ -1,6 +1,7 @@
 // Multimedia file I/O on a stdio file: a read position of our own, an optional I/O buffer, and RIFF chunk
 // headers parsed from little-endian bytes.
 #include "platform/Mmio.h"
+#include "platform/core/MmioRules.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -24,9 +24,6 @@ struct HMMIO__ {
 };
 
 namespace {
-
-constexpr LONG kDefaultBuffer = 8192;
-constexpr std::int64_t kMaxPosition = std::numeric_limits<LONG>::max();
 
 DWORD LittleEndian32(const unsigned char* p)
 {
@@ -56,18 +53,47 @@ bool ReadExactly(HMMIO mmio, void* out, LONG count)
     return mmioRead(mmio, static_cast<char*>(out), count) == count;
 }
 
+class FileChunkReader final : public ChunkReader {
+public:
+    explicit FileChunkReader(HMMIO mmio) : mmio_(mmio) {}
+
+    std::int64_t Position() override { return mmio_->position; }
+
+    bool ReadHeader(ChunkHeader& header) override
+    {
+        unsigned char bytes[8];
+        if (!ReadExactly(mmio_, bytes, 8)) {
+            return false;
+        }
+        header.id = LittleEndian32(bytes);
+        header.size = LittleEndian32(bytes + 4);
+        if (header.id == FOURCC_RIFF || header.id == FOURCC_LIST) {
+            unsigned char form[4];
+            if (!ReadExactly(mmio_, form, 4)) {
+                return false;
+            }
+            header.formType = LittleEndian32(form);
+        }
+        return true;
+    }
+
+    bool MoveTo(std::int64_t position) override
+    {
+        mmio_->position = position;
+        return true;
+    }
+
+private:
+    HMMIO mmio_;
+};
+
 } // namespace
 
 HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
 {
-    auto fail = [info](MMRESULT why) -> HMMIO {
-        if (info != nullptr) {
-            info->wErrorRet = why;
-        }
-        return nullptr;
-    };
-    if (path == nullptr || (flags & (MMIO_WRITE | MMIO_READWRITE)) != 0) {
-        return fail(MMSYSERR_INVALPARAM);
+    const auto fail = [info](MMRESULT why) { return FailMmioOpen(info, why); };
+    if (const MMRESULT why = CheckMmioOpen(path, flags); why != MMSYSERR_NOERROR) {
+        return fail(why);
     }
     // A FIFO or device is refused rather than waited on; a folder has no bytes to give.
     std::FILE* file = OpenRegularFileForReading(ResolvePath(path, PathAccess::Read).c_str());
@@ -85,9 +111,8 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
         return fail(MMIOERR_OUTOFMEMORY);
     }
     mmio->file = file;
-    mmio->size = std::min<std::int64_t>(status.st_size, kMaxPosition);
-    if ((flags & MMIO_ALLOCBUF) != 0) {
-        const LONG size = info != nullptr && info->cchBuffer > 0 ? info->cchBuffer : kDefaultBuffer;
+    mmio->size = std::min<std::int64_t>(status.st_size, kMaxMmioPosition);
+    if (const LONG size = MmioBufferBytes(info, flags); size > 0) {
         try {
             mmio->buffer.resize(static_cast<std::size_t>(size));
         } catch (const std::bad_alloc&) {
@@ -173,7 +198,7 @@ LONG mmioSeek(HMMIO mmio, LONG offset, int origin)
         return -1;
     }
     const std::int64_t target = base + offset;
-    if (target < 0 || target > kMaxPosition) {
+    if (target < 0 || target > kMaxMmioPosition) {
         return -1;
     }
     mmio->position = target;
@@ -187,57 +212,11 @@ LONG mmioFileSize(HMMIO mmio)
 
 MMRESULT mmioDescend(HMMIO mmio, MMCKINFO* chunk, const MMCKINFO* parent, UINT flags)
 {
-    if (mmio == nullptr || chunk == nullptr) {
+    if (mmio == nullptr) {
         return MMSYSERR_INVALPARAM;
     }
-    std::int64_t end = mmio->size;
-    if (parent != nullptr) {
-        end = std::min<std::int64_t>(end, std::int64_t{parent->dwDataOffset} + parent->cksize);
-    }
-    const FOURCC wantedId = chunk->ckid;
-    const FOURCC wantedType = chunk->fccType;
-    for (;;) {
-        const std::int64_t start = mmio->position;
-        if (start + 8 > end) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        unsigned char header[8];
-        if (!ReadExactly(mmio, header, 8)) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        const FOURCC id = LittleEndian32(header);
-        const DWORD size = LittleEndian32(header + 4);
-        const bool hasForm = id == FOURCC_RIFF || id == FOURCC_LIST;
-        FOURCC type = 0;
-        if (hasForm) {
-            unsigned char form[4];
-            if (start + 12 > end || !ReadExactly(mmio, form, 4)) {
-                return MMIOERR_CHUNKNOTFOUND;
-            }
-            type = LittleEndian32(form);
-        }
-        bool match = true;
-        if ((flags & MMIO_FINDCHUNK) != 0) {
-            match = id == wantedId;
-        } else if ((flags & MMIO_FINDRIFF) != 0) {
-            match = id == FOURCC_RIFF && type == wantedType;
-        } else if ((flags & MMIO_FINDLIST) != 0) {
-            match = id == FOURCC_LIST && type == wantedType;
-        }
-        if (match) {
-            chunk->ckid = id;
-            chunk->cksize = size;
-            chunk->fccType = type;
-            chunk->dwDataOffset = static_cast<DWORD>(start + 8);
-            chunk->dwFlags = 0;
-            return MMSYSERR_NOERROR;
-        }
-        const std::int64_t next = start + 8 + size + (size & 1);
-        if (next > end) {
-            return MMIOERR_CHUNKNOTFOUND;
-        }
-        mmio->position = next;
-    }
+    FileChunkReader reader(mmio);
+    return DescendChunks(reader, mmio->size, chunk, parent, flags);
 }
 
 MMRESULT mmioAscend(HMMIO mmio, MMCKINFO* chunk, UINT /*flags*/)
@@ -245,8 +224,8 @@ MMRESULT mmioAscend(HMMIO mmio, MMCKINFO* chunk, UINT /*flags*/)
     if (mmio == nullptr || chunk == nullptr) {
         return MMSYSERR_INVALPARAM;
     }
-    const std::int64_t next = std::int64_t{chunk->dwDataOffset} + chunk->cksize + (chunk->cksize & 1);
-    if (next > kMaxPosition) {
+    const std::int64_t next = ChunkEnd(*chunk);
+    if (next < 0) {
         return MMIOERR_CANNOTSEEK;
     }
     mmio->position = next;
