@@ -7,7 +7,7 @@
 #                                  build/windows/aquarium holds aquarium.scr, and the installer
 #                                  build/windows/aquarium-setup.exe (makensis)
 #   bash scripts/windows.sh test   runs the Windows tests under Wine on Xvfb, in a Wine prefix of their own
-#                                  (build/windows/wine)
+#                                  (build/windows/wine), at 1920x1080 and the dialogs' test again at 640x480
 #
 # JOBS sets the build's parallel jobs (default: the number of cores).
 set -euo pipefail
@@ -111,6 +111,14 @@ run_tests() {
     wineserver -p >/dev/null 2>&1
     wine wineboot >/dev/null 2>&1
     ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -j "'"$test_jobs"'" --timeout 600'
+  # The dialogs again on a screen lower than the settings dialog, which keeps its title bar on the screen
+  # there. The Wine server of the first screen goes first: its desktop process held that X server.
+  wineserver -k 2>/dev/null || true
+  xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+    set -euo pipefail
+    wineserver -p >/dev/null 2>&1
+    wine wineboot >/dev/null 2>&1
+    ctest --test-dir "'"$cross"'" --output-on-failure --no-tests=error -R "^win32_dialog_tests$" --timeout 600'
   echo "windows: all Windows tests passed under Wine"
 }
 

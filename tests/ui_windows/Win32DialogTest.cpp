@@ -161,6 +161,10 @@ void ExpectWholeTexts(std::uintptr_t window, const DialogTemplate& t)
     EXPECT_GE(height, client.Height());
     if (outer.Width() <= work.Width() && outer.Height() <= work.Height()) {
         EXPECT_TRUE(Contains(work, outer)) << "the dialog is not within the work area";
+    } else {
+        // Larger than the screen: its top left corner, the title bar with it, stays on the screen.
+        EXPECT_TRUE(Contains(work, TestRect{outer.left, outer.top, outer.left + 1, outer.top + 1}))
+            << "the dialog's corner is off the work area";
     }
 }
 
