@@ -19,7 +19,8 @@ size=${3:-1920x1080}
 
 status() { dpkg-query -W -f='${db:Status-Status}' aquarium 2>/dev/null || true; }
 [ "$(id -u)" = 0 ] || { echo "run as root: it installs the package and removes it again" >&2; exit 1; }
-# Runs on one machine take turns: one run's purge must not come between another's install and its checks.
+# Held while the package is on the machine: runs of this script take turns, and the package test, which holds
+# it shared while it compares the machine before and after its own install into a throwaway root, waits.
 exec 9>>/run/lock/aquarium-package-test.lock
 flock 9
 [ "$(status)" != installed ] || { echo "aquarium is installed already: remove it first" >&2; exit 1; }

@@ -4,6 +4,8 @@
 // program running from its own folder, the copyright file and changelog of its doc folder, and an install
 // with dpkg into a throwaway root, runs of the installed program headless and in its test window, and a
 // purge that leaves none of its files or folders behind.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -351,6 +353,32 @@ TEST_F(PackageTest, ItHoldsTheProgramItsEntriesAndIconsAndNamesWhatItNeeds)
     EXPECT_EQ(PngSize(picture), std::make_pair(160, 90));
 }
 
+// Whatever installs the package onto this machine for real (bench/package/measure_deb.sh) holds this lock
+// while its copy is there; the test holds it shared from its first look at the machine to its last, so a
+// real install by another run cannot come between them and be taken for a leak of its own. Where the lock
+// cannot be opened (a user other than root), nothing that user runs installs onto the machine either.
+class MachineInstallLock {
+public:
+    MachineInstallLock()
+        : fd_(::open("/run/lock/aquarium-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_SH);
+        }
+    }
+    ~MachineInstallLock()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    MachineInstallLock(const MachineInstallLock&) = delete;
+    MachineInstallLock& operator=(const MachineInstallLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // True once a mapped 800 x 600 window of process `pid` shows something other than black at its centre.
 bool TestWindowDrawn(long pid)
 {
@@ -392,6 +420,7 @@ TEST_F(PackageTest, ItInstallsRunsAndPurgesWholeInAThrowawayRoot)
         }
         return aq_test::RunChild(argv, {}, true).output;
     };
+    const MachineInstallLock lock;
     const std::string onTheMachine = status({});
     std::vector<std::string> absentFromTheMachine;
     const std::vector<std::string> packed = Files(true);
