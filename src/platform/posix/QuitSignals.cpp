@@ -1,30 +1,15 @@
-// SIGTERM and SIGINT noted by an async-signal-safe handler for the message queue to act on, or ending the
-// process while a message box waits. In a file of its own: the window core needs it, and nothing else of the
-// system services.
+// SIGTERM and SIGINT as the quit signals, noted by an async-signal-safe handler (core/QuitSignals.cpp). In a
+// file of its own: the window core needs it, and nothing else of the system services.
+#include "platform/core/QuitSignals.h"
 #include "platform/System.h"
 
-#include <atomic>
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
-std::atomic<int> g_quitSignals{0};
-// Set by the first quit signal and never cleared: modal loops nested inside others, and long operations, ask
-// it to give up their wait, however the window system has used the signal meanwhile.
-std::atomic<bool> g_quitRequested{false};
-// Live QuitSignalsEndProcess scopes. The handler notes the signal before it reads this, and a scope counts
-// itself before it reads the noted signals, so a signal arriving as a scope begins is never missed by both.
-std::atomic<int> g_endingScopes{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-void NoteQuitSignal(int /*signal*/)
+void OnQuitSignal(int /*signal*/)
 {
-    g_quitRequested.store(true);
-    g_quitSignals.fetch_add(1);
-    if (g_endingScopes.load() > 0) {
-        _exit(0);
-    }
+    NoteQuitSignal();
 }
 
 } // namespace
@@ -32,32 +17,9 @@ void NoteQuitSignal(int /*signal*/)
 void InstallQuitSignalHandlers()
 {
     struct sigaction action {};
-    action.sa_handler = NoteQuitSignal;
+    action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-}
-
-bool TakeQuitSignal()
-{
-    return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
-}
-
-bool QuitRequested()
-{
-    return g_quitRequested.load(std::memory_order_relaxed);
-}
-
-QuitSignalsEndProcess::QuitSignalsEndProcess()
-{
-    g_endingScopes.fetch_add(1);
-    if (g_quitSignals.load() > 0) {
-        _exit(0);
-    }
-}
-
-QuitSignalsEndProcess::~QuitSignalsEndProcess()
-{
-    g_endingScopes.fetch_sub(1);
 }

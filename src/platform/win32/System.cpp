@@ -1,30 +1,14 @@
 // System services on Windows: thread priority, the shell's verb, the command line as the system hands it
 // over, and Ctrl+C, Ctrl+Break and a closed console as the quit signals.
 #include "platform/System.h"
+#include "platform/core/QuitSignals.h"
 #include "platform/core/ShellProgram.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/win32/Win32Api.h"
 
 namespace {
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
-
-std::atomic<int> g_quitSignals{0};
-std::atomic<bool> g_quitRequested{false};
-std::atomic<int> g_endingScopes{0};
-
-void NoteQuitSignal()
-{
-    g_quitRequested.store(true);
-    g_quitSignals.fetch_add(1);
-    if (g_endingScopes.load() > 0) {
-        std::_Exit(0);
-    }
-}
 
 } // namespace
 
@@ -69,27 +53,4 @@ void EndForkedChildrenWithProgram() {}
 void InstallQuitSignalHandlers()
 {
     win32::HandleConsoleQuit(NoteQuitSignal);
-}
-
-bool TakeQuitSignal()
-{
-    return g_quitSignals.exchange(0, std::memory_order_relaxed) != 0;
-}
-
-bool QuitRequested()
-{
-    return g_quitRequested.load(std::memory_order_relaxed);
-}
-
-QuitSignalsEndProcess::QuitSignalsEndProcess()
-{
-    g_endingScopes.fetch_add(1);
-    if (g_quitSignals.load() > 0) {
-        std::_Exit(0);
-    }
-}
-
-QuitSignalsEndProcess::~QuitSignalsEndProcess()
-{
-    g_endingScopes.fetch_sub(1);
 }
