@@ -1,6 +1,7 @@
 // Replacing files: links followed to their target, temporary names that carry the writer's process id,
 // kept copies as hard links, and writes whose every step is checked.
 #include "platform/FileReplace.h"
+#include "platform/core/TemporaryNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <vector>
 
 #include "platform/Files.h"
@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kMaxLinks = 40; // the kernel's own limit on a chain of symbolic links
-constexpr char kTemporaryMark[] = ".new-";
-constexpr std::size_t kRandomDigits = 8;
 constexpr std::size_t kMaxKeptCopyBytes = 64u << 20;
 constexpr std::time_t kOwnerlessTemporaryAge = 60 * 60;
 
@@ -183,14 +181,7 @@ std::string FollowLinks(const std::string& realPath)
 
 std::string TemporaryNameBeside(const std::string& target)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = target + kTemporaryMark + std::to_string(::getpid()) + "-";
-    unsigned bits = random();
-    for (std::size_t i = 0; i < kRandomDigits; ++i, bits >>= 4) {
-        name.push_back(kDigits[bits & 0xF]);
-    }
-    return name;
+    return TemporaryNameFor(target, static_cast<std::uint64_t>(::getpid()));
 }
 
 int RemoveStaleTemporaries(const std::string& target)

@@ -2,17 +2,15 @@
 // and MoveFileEx with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH puts it in place. Symbolic links
 // are not followed (a link of the system's stays a link only where FollowLinks is asked on Linux).
 #include "platform/FileReplace.h"
+#include "platform/core/TemporaryNames.h"
 
 #include <cstring>
 #include <ctime>
-#include <random>
 
 #include "platform/win32/Win32Api.h"
 
 namespace {
 
-constexpr char kTemporaryMark[] = ".new-";
-constexpr std::size_t kRandomDigits = 8;
 constexpr long long kOwnerlessTemporaryAge = 60 * 60;
 
 std::string FolderOf(const std::string& path)
@@ -78,14 +76,7 @@ std::string FollowLinks(const std::string& realPath)
 
 std::string TemporaryNameBeside(const std::string& target)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::random_device random;
-    std::string name = target + kTemporaryMark + std::to_string(win32::CurrentProcessId()) + "-";
-    unsigned bits = random();
-    for (std::size_t i = 0; i < kRandomDigits; ++i, bits >>= 4) {
-        name.push_back(kDigits[bits & 0xF]);
-    }
-    return name;
+    return TemporaryNameFor(target, win32::CurrentProcessId());
 }
 
 int RemoveStaleTemporaries(const std::string& target)
