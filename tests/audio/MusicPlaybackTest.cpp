@@ -4,13 +4,9 @@
 // the volume reaches the graph in hundredths of a decibel.
 // Events are polled here with short sleeps; nothing is timed.
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
-#include "MusicTestWindow.h"
-#include "config/Playlist.h"
+#include "MusicPlaybackCases.h"
 #include "platform/Clock.h"
 #include "platform/Media.h"
 
@@ -35,7 +31,7 @@ constexpr Format kFormats[] = {
     {"tone.wav", "wavenc"},
 };
 
-class MusicPlaybackTest : public MusicTestWindow {
+class MusicPlaybackTest : public MusicPlaybackFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -60,23 +56,7 @@ protected:
 
     static std::string Media(const char* name) { return (media / name).string(); }
 
-    // Passes the poll timer's messages to the player until `done` holds; false after 20 seconds.
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            player.OnTimer(owner, WM_TIMER, CMusicPlayer::kTimerId, 0);
-            Sleep(10);
-        }
-        return true;
-    }
-
     static inline std::filesystem::path media;
-    Playlist playlist;
-    CMusicPlayer player{playlist};
 };
 
 TEST_F(MusicPlaybackTest, EveryFormatPlaysToItsEnd)
@@ -108,33 +88,13 @@ TEST_F(MusicPlaybackTest, EveryFormatPlaysToItsEnd)
 
 TEST_F(MusicPlaybackTest, EndOfStreamAdvancesInOrderAndWraps)
 {
-    for (const char* name : {"tone.mp3", "tone.ogg", "tone.wav"}) {
-        playlist.Append(Media(name).c_str());
-    }
-    player.Init(owner);
-    ASSERT_EQ(player.PlayFile(playlist.NextTrack()), S_OK);
-    EXPECT_EQ(player.State(), 2);
-    for (const std::size_t next : {1u, 2u, 0u, 1u}) {
-        ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == next; })) << next;
-        EXPECT_EQ(player.State(), 2) << next;
-    }
+    ExpectEndOfStreamAdvancesInOrderAndWraps({Media("tone.mp3"), Media("tone.ogg"), Media("tone.wav")});
 }
 
 TEST_F(MusicPlaybackTest, MissingNextFileStopsAndNoMusicFileIsSkipped)
 {
-    playlist.Append(Media("tone.wav").c_str());
-    playlist.Append(Media("noise.mp3").c_str());
-    playlist.Append(Media("tone.flac").c_str());
-    playlist.Append(Media("gone.ogg").c_str());
-    player.Init(owner);
-    ASSERT_EQ(player.PlayFile(playlist.NextTrack()), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == 2u; })); // noise.mp3 was skipped
-    EXPECT_EQ(player.State(), 2);
-    EXPECT_NE(SoundLog().find("cannot play " + Media("noise.mp3")), std::string::npos);
-
-    ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == 3u; }));
-    EXPECT_EQ(player.State(), 0);
-    EXPECT_FALSE(PollTimerRuns());
+    ExpectNoMusicIsSkippedAndAMissingFileStops(Media("tone.wav"), Media("noise.mp3"), Media("tone.flac"),
+                                               Media("gone.ogg"));
 }
 
 TEST_F(MusicPlaybackTest, VolumeReachesTheGraphInHundredthsOfADecibel)

@@ -6,12 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
-#include "MusicTestWindow.h"
+#include "MusicPlaybackCases.h"
 #include "WavBytes.h"
-#include "config/Playlist.h"
 #include "platform/Media.h"
 
 namespace {
@@ -59,7 +56,7 @@ bool NextPlayingEvent(IMediaEventEx* events, LONG timeoutMs, LONG* code)
     return false;
 }
 
-class DShowMusicTest : public MusicTestWindow {
+class DShowMusicTest : public MusicPlaybackFixture {
 protected:
     void SetUp() override
     {
@@ -82,23 +79,6 @@ protected:
     {
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
-
-    // Passes the poll timer's messages to the player until `done` holds; false after 20 seconds.
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            player.OnTimer(owner, WM_TIMER, CMusicPlayer::kTimerId, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-    Playlist playlist;
-    CMusicPlayer player{playlist};
 };
 
 TEST_F(DShowMusicTest, AGraphPlaysAWaveToItsEndAtItsClocksPace)
@@ -203,31 +183,13 @@ TEST_F(DShowMusicTest, TheSystemsAudioOutputPlaysOrIsReportedMissing)
 
 TEST_F(DShowMusicTest, ThePlayerGoesOnToTheNextFileAndWraps)
 {
-    for (const char* name : {"tone1.wav", "tone2.wav", "tone3.wav"}) {
-        playlist.Append(File(name).c_str());
-    }
-    player.Init(owner);
-    ASSERT_EQ(player.PlayFile(playlist.NextTrack()), S_OK);
-    EXPECT_EQ(player.State(), 2);
-    for (const std::size_t next : {1u, 2u, 0u}) {
-        ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == next; })) << next;
-        EXPECT_EQ(player.State(), 2) << next;
-    }
+    ExpectEndOfStreamAdvancesInOrderAndWraps({File("tone1.wav"), File("tone2.wav"), File("tone3.wav")});
 }
 
 TEST_F(DShowMusicTest, NoMusicIsSkippedAndAMissingFileStops)
 {
-    for (const char* name : {"tone1.wav", "noise.wav", "tone2.wav", "gone.wav"}) {
-        playlist.Append(File(name).c_str());
-    }
-    player.Init(owner);
-    ASSERT_EQ(player.PlayFile(playlist.NextTrack()), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == 2u; }));
-    EXPECT_EQ(player.State(), 2);
-    EXPECT_NE(SoundLog().find("cannot play " + File("noise.wav")), std::string::npos);
-    ASSERT_TRUE(PumpUntil([&] { return playlist.Current() == 3u; }));
-    EXPECT_EQ(player.State(), 0);
-    EXPECT_FALSE(PollTimerRuns());
+    ExpectNoMusicIsSkippedAndAMissingFileStops(File("tone1.wav"), File("noise.wav"), File("tone2.wav"),
+                                               File("gone.wav"));
 }
 
 } // namespace
