@@ -77,6 +77,8 @@ public:
     virtual std::uint64_t NowMs() = 0;
 
     // Copies a 32-bit 0x00RRGGBB top-down image of the client area's size onto the window (the 2-D painter).
+    // A backend may leave a window out while a graphics device draws into it: the device's frames are what
+    // it shows.
     virtual void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "GfxTestSupport.h"
 #include "platform/Messages.h"
 #include "platform/Monitors.h"
+#include "platform/Painter.h"
 #include "platform/Window.h"
 #include "platform/x11/XTestInput.h"
 
@@ -196,6 +197,30 @@ TEST_F(OnScreenDeviceTest, WindowedDeviceDrawsIntoTheWindowAndPresents)
         uncovered += p != 0xFF00FF00u ? 1 : 0;
     }
     EXPECT_EQ(uncovered, 0) << "top left " << std::hex << at(0, 0) << ", bottom right " << at(799, 599);
+}
+
+// Painting a window a device draws into (its WM_PAINT, say) leaves the presented frame on the screen and
+// holds no picture of the window's own beside the device's.
+TEST_F(OnScreenDeviceTest, PaintingADevicesWindowLeavesItsFrameShown)
+{
+    MakeTestWindow();
+    D3DPRESENT_PARAMETERS p = Windowed(window_);
+    ASSERT_EQ(D3D_OK, Create(&p));
+    DrawFrame(0xFF3366CC, 100, 50, 300, 150, 0xFFFF0000);
+    ASSERT_EQ(D3D_OK, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    HDC dc = GetDC(window_);
+    ASSERT_NE(nullptr, dc);
+    RECT all{0, 0, 800, 600};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window_, dc);
+    Pump();
+    std::vector<DWORD> shown;
+    UINT width = 0;
+    UINT height = 0;
+    ASSERT_EQ(D3D_OK, ReadPresentedFrame(device_, shown, &width, &height));
+    ASSERT_EQ(800u * 600u, shown.size());
+    EXPECT_EQ(0xFF3366CCu, shown[10] | 0xFF000000u);
+    EXPECT_EQ(0xFFFF0000u, shown[100 * 800 + 200] | 0xFF000000u);
 }
 
 TEST_F(OnScreenDeviceTest, PresentationIntervalsOfTheCapsAreTakenOthersRefused)

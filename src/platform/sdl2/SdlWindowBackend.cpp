@@ -388,7 +388,7 @@ public:
     void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) override
     {
         NativeWindow* w = Find(id);
-        if (w == nullptr) {
+        if (w == nullptr || SDL_GetWindowData(w->window, kSdlGlContextData) != nullptr) {
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(w->window);

@@ -23,3 +23,9 @@ SDL_Window* GetSdlWindow(HWND window);
 
 // The handle of the window whose SDL window this is; null when none.
 HWND GetWindowOfSdlWindow(SDL_Window* sdlWindow);
+
+// The SDL window data (SDL_SetWindowData) that a GL context sets on the window it draws into, for as long
+// as it exists. The 2-D painter's images then stay off that window: SDL's window surface must not be
+// combined with OpenGL on one window, and it would hold one more copy of the window's pixels (8 MB at
+// 1920 x 1080) that the device's next frame covers anyway.
+inline constexpr const char* kSdlGlContextData = "aquarium.glcontext";

@@ -1,6 +1,8 @@
 // GL contexts on SDL windows.
 #include "platform/sdlgfx/SdlGlContext.h"
 
+#include "platform/sdl2/SdlWindows.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -82,6 +84,7 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window, int displ
         return nullptr;
     }
     std::unique_ptr<SdlGlContext> result(new SdlGlContext(window, display, context));
+    SDL_SetWindowData(window, kSdlGlContextData, result.get());
     if (!result->MakeCurrent()) {
         std::fprintf(stderr, "gfx: the window's GL context cannot be made current: %s\n", SDL_GetError());
         return nullptr;
@@ -94,6 +97,9 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(SDL_Window* window, int displ
 
 SdlGlContext::~SdlGlContext()
 {
+    if (SDL_GetWindowData(window_, kSdlGlContextData) == this) {
+        SDL_SetWindowData(window_, kSdlGlContextData, nullptr);
+    }
     if (framebuffer_ != 0 && MakeCurrent()) {
         DeleteScaledTarget();
     }
