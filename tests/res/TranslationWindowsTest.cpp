@@ -71,7 +71,12 @@ protected:
     }
 
     static std::string Catalogs() { return WindowsPath(AQ_CATALOG_DIR); }
-    static std::string Scratch() { return WindowsPath(AQ_SCRATCH_DIR); }
+    // A folder of this process's own: the test runs twice at once under ctest -j (once per interface
+    // language), and one run's tear-down would remove the other's catalogs.
+    static std::string Scratch()
+    {
+        return WindowsPath(AQ_SCRATCH_DIR "-" + std::to_string(win32::CurrentProcessId()));
+    }
 
     static std::string BuiltCatalog()
     {
