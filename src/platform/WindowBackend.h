@@ -77,9 +77,10 @@ public:
     virtual std::uint64_t NowMs() = 0;
 
     // Copies a 32-bit 0x00RRGGBB top-down image of the client area's size onto the window (the 2-D painter).
-    // A backend may leave a window out while a graphics device draws into it: the device's frames are what
-    // it shows.
     virtual void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) = 0;
+    // False while a graphics device draws into the window: the 2-D painter then keeps no image of it and
+    // presents none, as the device's frames are what the window shows.
+    virtual bool ShowsPainting(std::uint64_t /*id*/) { return true; }
 };
 
 // The backend the window system uses. Installing replaces the previous one (all windows must be gone).

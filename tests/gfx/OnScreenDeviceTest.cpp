@@ -9,7 +9,9 @@
 #include "platform/Window.h"
 #include "platform/x11/XTestInput.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -212,6 +214,25 @@ TEST_F(OnScreenDeviceTest, PaintingADevicesWindowLeavesItsFrameShown)
     ASSERT_NE(nullptr, dc);
     RECT all{0, 0, 800, 600};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // What the painter holds of the window: a copy of it into a white bitmap stays white.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, bitmap);
+    std::fill_n(static_cast<std::uint32_t*>(bits), 16, 0x00FFFFFFu);
+    HDC memory = CreateCompatibleDC(dc);
+    SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 4, 4, dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(0x00FFFFFFu, static_cast<std::uint32_t*>(bits)[5])
+        << "the painter keeps no image of the window";
+    DeleteDC(memory);
+    DeleteObject(bitmap);
     ReleaseDC(window_, dc);
     Pump();
     std::vector<DWORD> shown;

@@ -124,6 +124,10 @@ Target TargetOf(DeviceContext& dc)
         if (w == nullptr) {
             return t;
         }
+        if (!ActiveWindowBackend().ShowsPainting(w->nativeId)) {
+            std::vector<std::uint32_t>().swap(w->canvas); // painted before the device came
+            return t;
+        }
         t.width = w->client.right - w->client.left;
         t.height = w->client.bottom - w->client.top;
         const std::size_t size =

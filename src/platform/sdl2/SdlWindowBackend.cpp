@@ -388,7 +388,7 @@ public:
     void PresentPixels(std::uint64_t id, const std::uint32_t* pixels, int width, int height) override
     {
         NativeWindow* w = Find(id);
-        if (w == nullptr || SDL_GetWindowData(w->window, kSdlGlContextData) != nullptr) {
+        if (w == nullptr) {
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(w->window);
@@ -402,6 +402,12 @@ public:
             SDL_FreeSurface(source);
             SDL_UpdateWindowSurface(w->window);
         }
+    }
+
+    bool ShowsPainting(std::uint64_t id) override
+    {
+        NativeWindow* w = Find(id);
+        return w == nullptr || SDL_GetWindowData(w->window, kSdlGlContextData) == nullptr;
     }
 
     SDL_Window* SdlWindowOf(std::uint64_t id)

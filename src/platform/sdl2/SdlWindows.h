@@ -25,7 +25,7 @@ SDL_Window* GetSdlWindow(HWND window);
 HWND GetWindowOfSdlWindow(SDL_Window* sdlWindow);
 
 // The SDL window data (SDL_SetWindowData) that a GL context sets on the window it draws into, for as long
-// as it exists. The 2-D painter's images then stay off that window: SDL's window surface must not be
-// combined with OpenGL on one window, and it would hold one more copy of the window's pixels (8 MB at
-// 1920 x 1080) that the device's next frame covers anyway.
+// as it exists. The 2-D painter then neither paints nor presents that window: SDL's window surface must not
+// be combined with OpenGL on one window, and the painter's image and the surface would hold two more copies
+// of the window's pixels (8 MB each at 1920 x 1080) that the device's next frame covers anyway.
 inline constexpr const char* kSdlGlContextData = "aquarium.glcontext";
