@@ -2,6 +2,7 @@
 // changes; a save locks the file (flock on registry.reg.lock), reads what is on disk now, replays the log on
 // it and replaces the file atomically, so two processes never lose each other's values or tear the file.
 #include "platform/Registry.h"
+#include "platform/core/RegistryAnswers.h"
 
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
@@ -497,25 +498,7 @@ LONG RegQueryValueEx(HKEY key, LPCSTR valueName, DWORD* /*reserved*/, DWORD* typ
     if (v == nullptr) {
         return ERROR_FILE_NOT_FOUND;
     }
-    if (type != nullptr) {
-        *type = v->type;
-    }
-    const auto needed = static_cast<DWORD>(v->data.size());
-    if (data == nullptr) {
-        if (size != nullptr) {
-            *size = needed;
-        }
-        return ERROR_SUCCESS;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (needed > 0) {
-        std::memcpy(data, v->data.data(), needed);
-    }
-    *size = needed;
-    return ERROR_SUCCESS;
+    return CopyRegistryValueOut(v->type, v->data.data(), v->data.size(), type, data, size);
 }
 
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD size)

@@ -2,6 +2,7 @@
 // only adds UTF-8 names and data (stored as UTF-16), the root check, and a stand-in root for tests:
 // SetRegistryFile names a key of its own under HKEY_CURRENT_USER\Software\Aquarium Tests instead of a file.
 #include "platform/Registry.h"
+#include "platform/core/RegistryAnswers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -166,25 +167,7 @@ LONG RegQueryValueEx(HKEY key, LPCSTR valueName, DWORD* /*reserved*/, DWORD* typ
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    if (type != nullptr) {
-        *type = kind;
-    }
-    const auto needed = static_cast<DWORD>(value.size());
-    if (data == nullptr) {
-        if (size != nullptr) {
-            *size = needed;
-        }
-        return ERROR_SUCCESS;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (needed > 0) {
-        std::memcpy(data, value.data(), needed);
-    }
-    *size = needed;
-    return ERROR_SUCCESS;
+    return CopyRegistryValueOut(kind, value.data(), value.size(), type, data, size);
 }
 
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD size)
