@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ConfigTestFolder.h"
+#include "SettingsValueText.h"
 #include "config/Settings.h"
 #include "platform/Registry.h"
 
@@ -26,25 +27,5 @@ protected:
         RegCloseKey(key);
     }
     // The value's text ("<missing>" when absent); a DWORD as its decimal number.
-    static std::string Value(const char* name)
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-            return "<no key>";
-        }
-        char data[600] = {};
-        DWORD type = REG_NONE;
-        DWORD size = sizeof data;
-        const LONG result = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-        RegCloseKey(key);
-        if (result != ERROR_SUCCESS) {
-            return "<missing>";
-        }
-        if (type == REG_DWORD) {
-            DWORD number = 0;
-            std::memcpy(&number, data, sizeof number);
-            return std::to_string(number);
-        }
-        return data;
-    }
+    static std::string Value(const char* name) { return SettingsValueText(name); }
 };

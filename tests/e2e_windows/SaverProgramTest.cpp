@@ -6,6 +6,7 @@
 // system's settings do) and ends with it.
 #include "MovingPicture.h"
 #include "config/Settings.h"
+#include "config/SettingsValueText.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/win32/Win32Testing.h"
@@ -93,28 +94,6 @@ private:
     std::uintptr_t program_;
 };
 
-std::string SettingsText(const char* name)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return "<no key>";
-    }
-    char data[600] = {};
-    DWORD type = REG_NONE;
-    DWORD size = sizeof data;
-    const LONG result = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS) {
-        return "<missing>";
-    }
-    if (type == REG_DWORD) {
-        DWORD number = 0;
-        std::memcpy(&number, data, sizeof number);
-        return std::to_string(number);
-    }
-    return data;
-}
-
 TEST(SaverProgramTest, TestModeDrawsAMovingPictureAndStoresItsSettings)
 {
     Saver saver("/t");
@@ -127,8 +106,8 @@ TEST(SaverProgramTest, TestModeDrawsAMovingPictureAndStoresItsSettings)
     const int width = r.Width() * 3 / 4, height = r.Height() / 2;
     ExpectMovingPicture(left, top, width, height);
 
-    EXPECT_EQ(SettingsText("Wersja"), "1");
-    EXPECT_EQ(SettingsText("Path"), ProgramFolder());
+    EXPECT_EQ(SettingsValueText("Wersja"), "1");
+    EXPECT_EQ(SettingsValueText("Path"), ProgramFolder());
 }
 
 TEST(SaverProgramTest, SaverModeCoversTheScreenUntilAKeyIsPressed)
