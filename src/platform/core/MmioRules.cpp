@@ -11,6 +11,14 @@ HMMIO FailMmioOpen(MMIOINFO* info, MMRESULT why)
     return nullptr;
 }
 
+HMMIO SucceedMmioOpen(MMIOINFO* info, HMMIO opened)
+{
+    if (info != nullptr) {
+        info->wErrorRet = MMSYSERR_NOERROR;
+    }
+    return opened;
+}
+
 MMRESULT CheckMmioOpen(LPSTR path, DWORD flags)
 {
     return path == nullptr || (flags & (MMIO_WRITE | MMIO_READWRITE)) != 0 ? MMSYSERR_INVALPARAM

@@ -13,6 +13,8 @@ inline constexpr std::int64_t kMaxMmioPosition = std::numeric_limits<LONG>::max(
 
 // mmioOpen's failure: `why` in info->wErrorRet (when info is given), and null.
 HMMIO FailMmioOpen(MMIOINFO* info, MMRESULT why);
+// mmioOpen's success: MMSYSERR_NOERROR in info->wErrorRet (when info is given), and `opened`.
+HMMIO SucceedMmioOpen(MMIOINFO* info, HMMIO opened);
 // MMSYSERR_NOERROR when mmioOpen may open `path` with `flags` (reading only), else the error to fail with.
 MMRESULT CheckMmioOpen(LPSTR path, DWORD flags);
 // The I/O buffer's size for MMIO_ALLOCBUF: info's cchBuffer when positive, else 8192; 0 without the flag.

@@ -89,10 +89,7 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
         return fail(MMIOERR_CANNOTSEEK);
     }
     mmio->size = end;
-    if (info != nullptr) {
-        info->wErrorRet = MMSYSERR_NOERROR;
-    }
-    return mmio;
+    return SucceedMmioOpen(info, mmio);
 }
 
 MMRESULT mmioClose(HMMIO mmio, UINT /*flags*/)

@@ -120,10 +120,7 @@ HMMIO mmioOpen(LPSTR path, MMIOINFO* info, DWORD flags)
             return fail(MMIOERR_OUTOFMEMORY);
         }
     }
-    if (info != nullptr) {
-        info->wErrorRet = MMSYSERR_NOERROR;
-    }
-    return mmio;
+    return SucceedMmioOpen(info, mmio);
 }
 
 MMRESULT mmioClose(HMMIO mmio, UINT /*flags*/)
