@@ -16,9 +16,10 @@ enum class ContentKind { Fish, Scene };
 // true when a new entry was appended to config.fishKindList (a FishKind with count 0) or config.sceneList;
 // the caller then shows the grown list (scroll bar ranges, rows, the scene picture). False when the user
 // picked nothing, or the name is installed already or cannot name a folder ("", ".", "..", longer than 255
-// bytes, a TAB or line end in it, which config.cfg would split), and false after an error box (owned by
-// the dialog) when no folder of that name is there after the unpacking (an unreadable archive, or one whose
-// folder is named otherwise). The program folder is the current directory afterwards.
+// bytes, a TAB or line end in it, which config.cfg would split, or starting ".installing", as the hidden
+// staging folders of installations do), and false after an error box (owned by the dialog) when no folder
+// of that name is there after the unpacking (an unreadable archive, or one whose folder is named
+// otherwise, or no staging folder could be made). The program folder is the current directory afterwards.
 bool InstallContent(ContentKind kind, HWND dialog, Configuration& config);
 inline bool InstallFish(HWND dialog, Configuration& config)
 {
