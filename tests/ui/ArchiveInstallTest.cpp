@@ -787,6 +787,24 @@ TEST_F(ArchiveInstallTest, TwoInstallationsAtOnceLeaveEachOtherWhole)
     }
 }
 
+// Where no staging folder can be made (here data/akw is a file), nothing is unpacked and the box says where.
+TEST_F(ArchiveInstallTest, NoStagingFolderIsReportedAndNothingListed)
+{
+    const fs::path scenes = program / "data" / "akw";
+    fs::remove_all(scenes);
+    std::ofstream(scenes) << "not a folder";
+    const fs::path archive = Archive("Reef.scene", {{"Reef/", "", true}, {"Reef/scene.akw", "s"}});
+    const std::size_t boxes = FakeMessageBoxes().shown.size();
+    EXPECT_FALSE(InstallArchive(ContentKind::Scene, archive.string(), config));
+    ASSERT_EQ(FakeMessageBoxes().shown.size(), boxes + 1);
+    const std::string text = FakeMessageBoxes().shown.back().text;
+    EXPECT_NE(text.find("no folder could be made in"), std::string::npos) << text;
+    EXPECT_NE(text.find("data/akw"), std::string::npos) << text;
+    EXPECT_TRUE(config.sceneList.empty());
+    EXPECT_EQ(Read(scenes), "not a folder");
+    EXPECT_FALSE(fs::exists(program / "config.cfg"));
+}
+
 // Staging folders of killed installations (a day old, of any spelling, the name earlier versions used
 // among them) are removed by the next installation beside them; a younger one, which may be in use, and
 // other hidden folders stay as they are. No archive installs under a staging folder's name.
