@@ -2,11 +2,7 @@
 // the system headers.
 #include "platform/win32/Win32Api.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 #include <fcntl.h>
 #include <io.h>
