@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStartMs = 15000;
+constexpr int kStartMs = 120000; // the program's start on a loaded machine took over 25 s on 2 busy cores
 
 std::string ReadText(const fs::path& path)
 {

@@ -27,7 +27,10 @@
 
 namespace {
 
-constexpr int kStartMs = 15000; // the first frame needs the GL driver loaded
+// A wait ends as soon as what it waits for is seen, so its bound costs nothing in a run that passes: it only
+// has to outlast a loaded machine, where the program took over 25 s to start and load the GL driver on 2 busy
+// cores.
+constexpr int kWaitMs = 120000;
 constexpr unsigned long kEscape = 0xff1b;
 
 class ProgramTest : public ::testing::Test {
@@ -71,7 +74,7 @@ protected:
     std::optional<TestWindowInfo> WaitForDrawnWindow(SaverProcess& saver, int width, int height) const
     {
         std::optional<TestWindowInfo> found;
-        WaitFor(saver, kStartMs, [&] {
+        WaitFor(saver, kWaitMs, [&] {
             found = NewWindow(width, height);
             return found && Drawn(found->id, width / 2, height / 2);
         });
@@ -134,7 +137,7 @@ TEST_F(ProgramTest, TestWindowIsEightHundredBySixHundredAndEndsOnEscapeOnly)
     EXPECT_EQ(window->x, 50);
     EXPECT_EQ(window->y, 50);
     // The frame text appears near the top left corner once the first second was counted.
-    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return CountYellow(window->id, 300, 60) > 20; }));
+    EXPECT_TRUE(WaitFor(saver, kWaitMs, [&] { return CountYellow(window->id, 300, 60) > 20; }));
     FocusTestWindow(window->id);
     SynthesizeKeyPress('a');
     SynthesizePointerMove(window->x + 10, window->y + 10);
@@ -143,7 +146,7 @@ TEST_F(ProgramTest, TestWindowIsEightHundredBySixHundredAndEndsOnEscapeOnly)
     EXPECT_EQ(saver.WaitExit(800), -1);
     FocusTestWindow(window->id);
     SynthesizeKeyPress(kEscape);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
 }
 
 TEST_F(ProgramTest, FullScreenCoversTheScreenHidesThePointerAndIgnoresIt)
@@ -154,7 +157,7 @@ TEST_F(ProgramTest, FullScreenCoversTheScreenHidesThePointerAndIgnoresIt)
     EXPECT_EQ(window->x, 0);
     EXPECT_EQ(window->y, 0);
     SynthesizePointerMove(screenWidth_ / 3, screenHeight_ / 3);
-    EXPECT_TRUE(WaitFor(saver, 3000, [] { return PointerHidden(); }));
+    EXPECT_TRUE(WaitFor(saver, kWaitMs, [] { return PointerHidden(); }));
     for (int i = 0; i < 5; ++i) {
         SynthesizePointerMove(50 + 60 * i, 40 + 30 * i);
     }
@@ -165,7 +168,7 @@ TEST_F(ProgramTest, FullScreenCoversTheScreenHidesThePointerAndIgnoresIt)
     EXPECT_EQ(saver.WaitExit(800), -1);
     FocusTestWindow(window->id);
     SynthesizeKeyPress('q');
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
 }
 
 TEST_F(ProgramTest, FullScreenEndsWhenItLosesTheFocus)
@@ -178,7 +181,7 @@ TEST_F(ProgramTest, FullScreenEndsWhenItLosesTheFocus)
     FocusTestWindow(window->id);
     EXPECT_EQ(saver.WaitExit(500), -1);
     FocusTestWindow(other);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
     DestroyTestParentWindow(other);
 }
 
@@ -209,17 +212,17 @@ TEST_P(ForeignWindowTest, DrawsInsideTheParentAndFollowsItsSize)
     SaverProcess saver(arguments, environment);
     std::optional<TestWindowInfo> child;
     ASSERT_TRUE(
-        WaitFor(saver, kStartMs, [&] { return (child = ChildFilling(parent, 200, 150)).has_value(); }));
-    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 190, 140); }));
+        WaitFor(saver, kWaitMs, [&] { return (child = ChildFilling(parent, 200, 150)).has_value(); }));
+    EXPECT_TRUE(WaitFor(saver, kWaitMs, [&] { return Drawn(parent, 190, 140); }));
 
     ResizeTestParentWindow(parent, 320, 240);
-    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return ChildFilling(parent, 320, 240).has_value(); }));
+    EXPECT_TRUE(WaitFor(saver, kWaitMs, [&] { return ChildFilling(parent, 320, 240).has_value(); }));
     // The device follows: the new area is drawn too.
-    EXPECT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 310, 230); }));
+    EXPECT_TRUE(WaitFor(saver, kWaitMs, [&] { return Drawn(parent, 310, 230); }));
     EXPECT_TRUE(saver.Running());
 
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
     DestroyTestParentWindow(parent);
 }
 
@@ -237,14 +240,14 @@ TEST_F(ProgramTest, APreviewInsideAHugeParentIsNoLargerThanTheScreen)
     ASSERT_NE(parent, 0u);
     SaverProcess saver({"/p", std::to_string(parent)});
     std::optional<TestWindowInfo> child;
-    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
+    ASSERT_TRUE(WaitFor(saver, kWaitMs, [&] {
         return (child = ChildFilling(parent, screenWidth_, screenHeight_)).has_value();
     }));
     EXPECT_TRUE(
-        WaitFor(saver, kStartMs, [&] { return Drawn(child->id, screenWidth_ / 2, screenHeight_ / 2); }));
+        WaitFor(saver, kWaitMs, [&] { return Drawn(child->id, screenWidth_ / 2, screenHeight_ / 2); }));
     EXPECT_TRUE(saver.Running());
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
     DestroyTestParentWindow(parent);
 }
 
@@ -253,9 +256,9 @@ TEST_F(ProgramTest, APreviewEndsWhenItsParentGoes)
     const std::uintptr_t parent = CreateTestParentWindow(60, 60, 160, 120);
     ASSERT_NE(parent, 0u);
     SaverProcess saver({"/p", std::to_string(parent)});
-    ASSERT_TRUE(WaitFor(saver, kStartMs, [&] { return Drawn(parent, 80, 60); }));
+    ASSERT_TRUE(WaitFor(saver, kWaitMs, [&] { return Drawn(parent, 80, 60); }));
     DestroyTestParentWindow(parent);
-    EXPECT_EQ(saver.WaitExit(kStartMs), 0);
+    EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
 }
 
 // The processes whose parent is `pid`.
@@ -290,10 +293,10 @@ public:
     Subreaper(const Subreaper&) = delete;
     Subreaper& operator=(const Subreaper&) = delete;
 
-    // The live processes the test's children left behind, once those that are dying had two seconds to go.
+    // The live processes the test's children left behind, once those that are dying had time to go.
     static std::vector<long> LeftBehind()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         std::vector<long> left = ChildrenOf(::getpid());
         while (!left.empty() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -324,14 +327,14 @@ TEST_F(ProgramTest, AHackOnAMissingWindowEndsAtOnceWithoutABox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
         SaverProcess saver(c.arguments, c.environment);
-        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+        EXPECT_EQ(saver.WaitExit(kWaitMs), 1);
         if (saver.Running()) {
             saver.Signal(SIGTERM);
-            saver.WaitExit(kStartMs);
+            saver.WaitExit(kWaitMs);
         }
         EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{});
         // The server takes a moment to drop the windows of a client that ended.
-        EXPECT_TRUE(WaitFor(saver, 2000, [this] { return !AnyNewWindowMapped(); }))
+        EXPECT_TRUE(WaitFor(saver, kWaitMs, [this] { return !AnyNewWindowMapped(); }))
             << "a window was left on the screen";
     }
 }
@@ -361,26 +364,34 @@ TEST_F(ProgramTest, AHackDrawsItsFailureIntoItsWindowAndLeavesNothingAfterTermin
         const std::string errors = (folder.Path() / "stderr").string();
         SaverProcess saver(std::string(AQ_PROGRAM_DIR) + "/aquarium", arguments, environment, errors);
         // The error box fills the window with the light window colour and the text in dark letters (until it
-        // is drawn the window is black).
-        EXPECT_TRUE(WaitFor(saver, kStartMs, [&] {
-            std::vector<std::uint32_t> pixels;
+        // is drawn the window is black; without our window it is the parent's white).
+        std::vector<std::uint32_t> pixels;
+        long light = 0;
+        long dark = 0;
+        const bool drawn = WaitFor(saver, kWaitMs, [&] {
             int w = 0;
             int h = 0;
             if (!CaptureTestWindow(parent, pixels, &w, &h)) {
                 return false;
             }
-            const auto light = std::count_if(pixels.begin(), pixels.end(),
-                                             [](std::uint32_t p) { return (p & 0xC0C0C0) == 0xC0C0C0; });
-            const auto dark = std::count_if(pixels.begin(), pixels.end(),
-                                            [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; });
+            light = std::count_if(pixels.begin(), pixels.end(),
+                                  [](std::uint32_t p) { return (p & 0xC0C0C0) == 0xC0C0C0; });
+            dark = std::count_if(pixels.begin(), pixels.end(),
+                                 [](std::uint32_t p) { return (p & 0xFFFFFF) < 0x404040; });
             return light > static_cast<long>(pixels.size()) / 2 && dark > 30;
-        })) << "no error box in the window";
+        });
+        // Whether the error was told by then tells a start that never got so far from a box that went.
+        const auto told = [&errors] {
+            std::ifstream in(errors);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        EXPECT_TRUE(drawn) << "no error box in the window: " << light << " light and " << dark << " dark of "
+                           << pixels.size() << " pixels, the program "
+                           << (saver.Running() ? "running" : "ended") << ", its errors: " << told();
         saver.Signal(SIGTERM);
-        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+        EXPECT_EQ(saver.WaitExit(kWaitMs), 1);
         EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{});
-        std::ifstream in(errors);
-        const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(told.find("[Aquarium] "), std::string::npos) << told;
+        EXPECT_NE(told().find("[Aquarium] "), std::string::npos) << told();
         DestroyTestParentWindow(parent);
     }
 }
@@ -399,15 +410,15 @@ TEST_F(ProgramTest, AMessageBoxGoesWithTheProgramHoweverTheProgramEnds)
         SCOPED_TRACE(c.signal);
         SaverProcess saver({"/c"}, {"MESA_GL_VERSION_OVERRIDE=3.0"});
         std::vector<long> box;
-        ASSERT_TRUE(WaitFor(saver, kStartMs, [&] {
+        ASSERT_TRUE(WaitFor(saver, kWaitMs, [&] {
             box = ChildrenOf(saver.Pid());
             return !box.empty() && AnyNewWindowMapped();
         })) << "no message box was shown";
         saver.Signal(c.signal);
-        EXPECT_EQ(saver.WaitExit(kStartMs), c.status);
+        EXPECT_EQ(saver.WaitExit(kWaitMs), c.status);
         EXPECT_EQ(Subreaper::LeftBehind(), std::vector<long>{}) << "the box's process outlived the program";
         // The server takes a moment to drop the windows of a client that ended.
-        EXPECT_TRUE(WaitFor(saver, 2000, [this] { return !AnyNewWindowMapped(); }))
+        EXPECT_TRUE(WaitFor(saver, kWaitMs, [this] { return !AnyNewWindowMapped(); }))
             << "a window was left on the screen";
     }
 }
@@ -419,8 +430,9 @@ TEST_F(ProgramTest, TerminationAndInterruptEndCleanly)
         SaverProcess saver({"/s"});
         ASSERT_TRUE(WaitForDrawnWindow(saver, screenWidth_, screenHeight_).has_value());
         saver.Signal(signal);
-        EXPECT_EQ(saver.WaitExit(kStartMs), 0);
-        EXPECT_FALSE(NewWindow(screenWidth_, screenHeight_).has_value());
+        EXPECT_EQ(saver.WaitExit(kWaitMs), 0);
+        // The server takes a moment to drop the windows of a client that ended.
+        EXPECT_TRUE(WaitFor(saver, kWaitMs, [this] { return !NewWindow(screenWidth_, screenHeight_); }));
     }
 }
 
@@ -432,7 +444,7 @@ TEST(ProgramWithoutDisplayTest, EveryModeEndsAtOnce)
          {std::vector<std::string>{"/s"}, {"/t"}, {"/c"}, {"--root"}}) {
         SCOPED_TRACE(arguments.front());
         SaverProcess saver(arguments, {"DISPLAY", "WAYLAND_DISPLAY", "AQUARIUM_MESSAGEBOX=stderr"});
-        EXPECT_EQ(saver.WaitExit(kStartMs), 1);
+        EXPECT_EQ(saver.WaitExit(kWaitMs), 1);
     }
 }
 
