@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStartMs = 60000; // the content loads and the GL driver starts on a busy machine
+constexpr int kStartMs = 120000; // the content loads and the GL driver starts, under ASan on a busy machine
 
 std::string ReadText(const fs::path& path)
 {

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kStartMs = 120000; // the content loads and the GL driver starts, under ASan on a busy machine
-constexpr int kWaitMs = 15000;
-constexpr int kWidth = 800; // the test window; the overlay's 800 x 600 units map onto it one to one
+constexpr int kWaitMs = 120000;  // the saver may stay at idle priority, which a busy machine starves
+constexpr int kWidth = 800;      // the test window; the overlay's 800 x 600 units map onto it one to one
 constexpr int kHeight = 600;
 
 struct Area {

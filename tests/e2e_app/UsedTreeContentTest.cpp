@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStartMs = 60000;
+constexpr int kStartMs = 120000; // the content loads and the GL driver starts, under ASan on a busy machine
 constexpr int kOk = 1;
 constexpr WORD kSettingsDialog = 107;
 

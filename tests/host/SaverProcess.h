@@ -73,6 +73,8 @@ public:
         }
         // The saver runs at idle priority; under a parallel test run that could starve it, so its threads
         // are put back to the normal policy (the behaviour under test does not depend on the priority).
+        // Only a privileged run may do so (CAP_SYS_NICE; RLIMIT_NICE is 0 by default): otherwise the kernel
+        // refuses, the saver stays at idle priority, and its start took 39 s on 2 busy cores.
         std::error_code error;
         std::filesystem::directory_iterator task("/proc/" + std::to_string(pid_) + "/task", error);
         for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
