@@ -155,6 +155,8 @@ protected:
     }
 
     // A visible window of the program that is none of `known` and larger than a tooltip; 0 when none came.
+    // Under Wine on a loaded machine a common dialog once came later than half a minute (it loads the shell's
+    // libraries first), so the wait is long; it ends as soon as the window is there.
     std::uintptr_t WaitForNewWindow(const std::vector<std::uintptr_t>& known) const
     {
         std::uintptr_t found = 0;
@@ -171,7 +173,7 @@ protected:
                 }
                 return false;
             },
-            30);
+            120);
         return found;
     }
 
