@@ -142,7 +142,7 @@ template <typename Draw> Figures Measure(IDirect3DDevice9* device, int frames, u
 }
 
 // The frame's shortcuts, each on or off: the two that came first alone and together ("both"), then each
-// later one alone on top of those, the defaults but the last one ("-caustic"), then those the application
+// later one alone on top of those, the defaults but one ("-caustic", "-sway"), then those the application
 // uses by default, then all of them.
 struct Levers {
     const char* name;
@@ -153,19 +153,22 @@ struct Levers {
     bool mergedBack;
     bool raysInOneDraw;
     bool causticNearestMip;
+    bool swayingPictures;
 };
-constexpr Levers kLevers[] = {{"none", false, false, false, false, false, false, false},
-                              {"mask", true, false, false, false, false, false, false},
-                              {"resample", false, true, false, false, false, false, false},
-                              {"both", true, true, false, false, false, false, false},
-                              {"+nearest", true, true, true, false, false, false, false},
-                              {"+water", true, true, false, true, false, false, false},
-                              {"+merge", true, true, false, false, true, false, false},
-                              {"+rays", true, true, false, false, false, true, false},
-                              {"+caustic", true, true, false, false, false, false, true},
-                              {"-caustic", true, true, false, true, true, true, false},
-                              {"defaults", true, true, false, true, true, true, true},
-                              {"all", true, true, true, true, true, true, true}};
+constexpr Levers kLevers[] = {{"none", false, false, false, false, false, false, false, false},
+                              {"mask", true, false, false, false, false, false, false, false},
+                              {"resample", false, true, false, false, false, false, false, false},
+                              {"both", true, true, false, false, false, false, false, false},
+                              {"+nearest", true, true, true, false, false, false, false, false},
+                              {"+water", true, true, false, true, false, false, false, false},
+                              {"+merge", true, true, false, false, true, false, false, false},
+                              {"+rays", true, true, false, false, false, true, false, false},
+                              {"+caustic", true, true, false, false, false, false, true, false},
+                              {"+sway", true, true, false, false, false, false, false, true},
+                              {"-caustic", true, true, false, true, true, true, false, true},
+                              {"-sway", true, true, false, true, true, true, true, false},
+                              {"defaults", true, true, false, true, true, true, true, true},
+                              {"all", true, true, true, true, true, true, true, true}};
 constexpr std::size_t kBoth = 3;
 
 // The application's frames of one scene at one size for every set of levers, the sets taking turns frame
@@ -212,6 +215,7 @@ bool MeasureApp(const std::string& programFolder, const std::string& scene, unsi
                     app.SetMergedBackPlane(kLevers[l].mergedBack);
                     app.SetRaysInOneDraw(kLevers[l].raysInOneDraw);
                     app.SetCausticNearestMip(kLevers[l].causticNearestMip);
+                    app.SetSwayingPictures(kLevers[l].swayingPictures);
                     FinishRendering(device);
                     const Stopwatch watch;
                     app.DrawFrame();

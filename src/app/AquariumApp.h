@@ -165,6 +165,12 @@ public:
     // between two) but costs a second filtered read on every plane pixel. The fish and the water still
     // blend two levels: there it saves nothing measurable.
     void SetCausticNearestMip(bool enabled) { causticNearestMip_ = enabled; }
+    // On (the default), with the resampled planes: each swaying plant reads one picture with one bilinear
+    // level instead of blending two levels of its painting: the two levels this screen blends, blended once
+    // per device and content load (see AquariumScene::BuildSwayingPlanes); its painting is then given back.
+    // The picture stays within a PSNR of 54 dB at 1280x720 and 60 dB at 1920x1080. On a screen smaller than
+    // about 1280x720 the plants, minified past their second level, keep drawing from their paintings.
+    void SetSwayingPictures(bool enabled) { swayingPictures_ = enabled; }
     // Makes `device` current as a render unit's would be, for drawing without saver windows.
     void UseDevice(IDirect3DDevice9* device);
     // The time the frame update and render use: the fixed frame time, else the host's elapsed time.
@@ -235,6 +241,7 @@ private:
     bool mergedBackPlane_ = true;
     bool raysInOneDraw_ = true;
     bool causticNearestMip_ = true;
+    bool swayingPictures_ = true;
     // Per texture set (screen): its resting planes resampled to its back buffer; tried once per content load.
     std::array<PlaneCache, kTextureSets> planeCaches_;
     std::array<bool, kTextureSets> planeCacheTried_{};

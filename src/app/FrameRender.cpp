@@ -172,7 +172,8 @@ HRESULT AquariumApp::DrawFrame()
         D3DSURFACE_DESC desc{};
         const bool buildCache = planeCache_ && !cache.built && !planeCacheTried_[set];
         const bool buildMerged = planeCache_ && mergedBackPlane_ && !cache.mergedTried;
-        if ((buildCache || buildMerged) && SUCCEEDED(device->GetRenderTarget(0, &target))) {
+        const bool buildSwaying = planeCache_ && swayingPictures_ && !cache.swayingTried;
+        if ((buildCache || buildMerged || buildSwaying) && SUCCEEDED(device->GetRenderTarget(0, &target))) {
             if (SUCCEEDED(target->GetDesc(&desc))) {
                 if (buildCache) {
                     planeCacheTried_[set] = true;
@@ -181,10 +182,13 @@ HRESULT AquariumApp::DrawFrame()
                 if (mergedBackPlane_ && cache.built && !cache.mergedTried) {
                     scene_->BuildMergedBackPlane(cache, desc.Width, desc.Height);
                 }
+                if (swayingPictures_ && cache.built && !cache.swayingTried) {
+                    scene_->BuildSwayingPlanes(cache, desc.Width, desc.Height);
+                }
             }
             target->Release();
         }
-        scene_->UsePlaneCache(planeCache_ ? &cache : nullptr);
+        scene_->UsePlaneCache(planeCache_ ? &cache : nullptr, swayingPictures_);
     }
     if (nearestMip_) {
         for (DWORD sampler = 0; sampler < 2; ++sampler) {

@@ -1,7 +1,9 @@
 // AquariumScene: scene.akw, the painted planes, and the spatial queries of fish, food and bubbles.
 #include "scene/AquariumScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/Globals.h"
 #include "scene/ContentProblems.h"
@@ -269,6 +271,7 @@ void PlaneCache::Release()
         mergedBack = nullptr;
     }
     mergedTried = false;
+    swayingTried = false;
     for (std::vector<PlaneVertex>& v : vertices) {
         v.clear();
         v.shrink_to_fit();
@@ -342,8 +345,7 @@ bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, 
 
 void AquariumScene::ParkCachedPaintings(const PlaneCache& cache, TextureSet& textures) const
 {
-    // A painting stays while any plane still draws from it: an animated one, or one the cache has no
-    // picture of.
+    // A painting stays while any plane still draws from it: one the cache has no picture of.
     std::array<bool, TextureSet::kMaxTextures> needed{};
     std::array<bool, TextureSet::kMaxTextures> cached{};
     for (int list = 0; list < kPlaneLists; ++list) {
@@ -354,9 +356,9 @@ void AquariumScene::ParkCachedPaintings(const PlaneCache& cache, TextureSet& tex
                 continue;
             }
             const std::size_t slot = static_cast<std::size_t>(list * kPlanesPerList) + i;
-            const bool fromCache = !planes[i].animated && slot < cache.textures.size() &&
-                                   cache.textures[slot] != nullptr &&
-                                   cache.vertices[slot].size() == planes[i].vertices.size();
+            const bool fromCache =
+                slot < cache.textures.size() && cache.textures[slot] != nullptr &&
+                (planes[i].animated || cache.vertices[slot].size() == planes[i].vertices.size());
             (fromCache ? cached : needed)[static_cast<std::size_t>(id)] = true;
         }
     }
@@ -411,33 +413,201 @@ bool AquariumScene::BuildMergedBackPlane(PlaneCache& cache, UINT width, UINT hei
     return copied;
 }
 
+namespace {
+
+// The level of detail the device samples a plane's painting at, averaged over its triangles by their area on
+// a back buffer of width x height: log2 of the longer of the painting's texel steps along a pixel's x and y
+// (levelWidth x levelHeight is its first level). 0 for a plane that covers nothing.
+double PlaneLevelOfDetail(const ScenePlane& plane, UINT width, UINT height, UINT levelWidth, UINT levelHeight)
+{
+    const auto pixelX = [width](const PlaneVertex& v) { return (v.x / 800.0 + 0.5) * width; };
+    const auto pixelY = [height](const PlaneVertex& v) { return (0.5 - v.y / 596.0) * height; };
+    double weighted = 0.0;
+    double area = 0.0;
+    for (std::size_t t = 0; t + 2 < plane.indices.size(); t += 3) {
+        const PlaneVertex& a = plane.vertices[plane.indices[t]];
+        const PlaneVertex& b = plane.vertices[plane.indices[t + 1]];
+        const PlaneVertex& c = plane.vertices[plane.indices[t + 2]];
+        const double e1x = pixelX(b) - pixelX(a);
+        const double e1y = pixelY(b) - pixelY(a);
+        const double e2x = pixelX(c) - pixelX(a);
+        const double e2y = pixelY(c) - pixelY(a);
+        const double det = e1x * e2y - e2x * e1y;
+        if (std::fabs(det) < 1e-9) {
+            continue;
+        }
+        const double t1u = (b.u0 - a.u0) * levelWidth;
+        const double t1v = (b.v0 - a.v0) * levelHeight;
+        const double t2u = (c.u0 - a.u0) * levelWidth;
+        const double t2v = (c.v0 - a.v0) * levelHeight;
+        const double alongX = std::hypot((t1u * e2y - t2u * e1y) / det, (t1v * e2y - t2v * e1y) / det);
+        const double alongY = std::hypot((t2u * e1x - t1u * e2x) / det, (t2v * e1x - t1v * e2x) / det);
+        const double rho = std::max(alongX, alongY);
+        if (rho > 0.0) {
+            weighted += std::log2(rho) * std::fabs(det);
+            area += std::fabs(det);
+        }
+    }
+    return area > 0.0 ? weighted / area : 0.0;
+}
+
+// A one-level picture of the painting's first level's size holding (1 - f) x level 0 + f x level 1 (the
+// second level read bilinearly at the first one's texel centres, f in 256ths): what a trilinear read at a
+// level of detail of f blends, so that one bilinear read of it gives nearly the same. Null when the
+// painting's levels cannot be read or the texture cannot be made. The caller owns the texture.
+IDirect3DTexture9* BlendLevels(IDirect3DDevice9* device, IDirect3DTexture9* painting, unsigned f)
+{
+    constexpr UINT base = 0;
+    D3DSURFACE_DESC fine{};
+    D3DSURFACE_DESC coarse{};
+    if (FAILED(painting->GetLevelDesc(base, &fine)) || FAILED(painting->GetLevelDesc(base + 1, &coarse)) ||
+        fine.Format != D3DFMT_A8R8G8B8 || coarse.Format != D3DFMT_A8R8G8B8) {
+        return nullptr;
+    }
+    IDirect3DTexture9* blended = nullptr;
+    if (FAILED(device->CreateTexture(fine.Width, fine.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     &blended, nullptr))) {
+        return nullptr;
+    }
+    D3DLOCKED_RECT fineBits{};
+    D3DLOCKED_RECT coarseBits{};
+    D3DLOCKED_RECT out{};
+    bool locked = SUCCEEDED(painting->LockRect(base, &fineBits, nullptr, D3DLOCK_READONLY));
+    if (locked && FAILED(painting->LockRect(base + 1, &coarseBits, nullptr, D3DLOCK_READONLY))) {
+        painting->UnlockRect(base);
+        locked = false;
+    }
+    if (locked && FAILED(blended->LockRect(0, &out, nullptr, 0))) {
+        painting->UnlockRect(base + 1);
+        painting->UnlockRect(base);
+        locked = false;
+    }
+    if (!locked) {
+        blended->Release();
+        return nullptr;
+    }
+    const auto row = [](const D3DLOCKED_RECT& bits, UINT y) {
+        return reinterpret_cast<DWORD*>(static_cast<std::uint8_t*>(bits.pBits) +
+                                        static_cast<std::size_t>(y) * static_cast<std::size_t>(bits.Pitch));
+    };
+    // A finer texel's centre lies a quarter of a coarser texel from the nearest coarser centre: weights 3/4
+    // and 1/4 on each axis, the edges clamped.
+    const auto neighbours = [](UINT i, UINT count, UINT& nearer, UINT& farther) {
+        nearer = std::min(i / 2, count - 1);
+        farther = (i % 2 == 0) ? (nearer > 0 ? nearer - 1 : 0) : std::min(nearer + 1, count - 1);
+    };
+    for (UINT y = 0; y < fine.Height; ++y) {
+        UINT y0 = 0;
+        UINT y1 = 0;
+        neighbours(y, coarse.Height, y0, y1);
+        const DWORD* source = row(fineBits, y);
+        const DWORD* closer = row(coarseBits, y0);
+        const DWORD* further = row(coarseBits, y1);
+        DWORD* target = row(out, y);
+        for (UINT x = 0; x < fine.Width; ++x) {
+            UINT x0 = 0;
+            UINT x1 = 0;
+            neighbours(x, coarse.Width, x0, x1);
+            DWORD texel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const auto at = [shift](const DWORD* r, UINT i) { return (r[i] >> shift) & 0xFFu; };
+                const unsigned up =
+                    9 * at(closer, x0) + 3 * at(closer, x1) + 3 * at(further, x0) + at(further, x1);
+                const unsigned mixed = ((256 - f) * 16 * at(source, x) + f * up + 2048) / 4096;
+                texel |= static_cast<DWORD>(std::min(mixed, 255u)) << shift;
+            }
+            target[x] = texel;
+        }
+    }
+    blended->UnlockRect(0);
+    painting->UnlockRect(base + 1);
+    painting->UnlockRect(base);
+    return blended;
+}
+
+} // namespace
+
+bool AquariumScene::BuildSwayingPlanes(PlaneCache& cache, UINT width, UINT height)
+{
+    IDirect3DDevice9* device = g_globals.device;
+    TextureSet* textures = g_globals.textureSet;
+    if (!device || !textures || !cache.built || cache.swayingTried) {
+        return false;
+    }
+    cache.swayingTried = true;
+    bool added = false;
+    for (int list = 0; list < kPlaneLists; ++list) {
+        const auto& planes = planeLists[static_cast<std::size_t>(list)];
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            const ScenePlane& plane = planes[i];
+            const std::size_t slot = static_cast<std::size_t>(list * kPlanesPerList) + i;
+            if (!plane.animated || plane.vertexCount <= 0 || plane.triangleCount <= 0 ||
+                slot >= cache.textures.size() || cache.textures[slot] != nullptr) {
+                continue;
+            }
+            textures->Bind(0, plane.textureId);
+            IDirect3DTexture9* painting = textures->TextureOf(plane.textureId);
+            D3DSURFACE_DESC first{};
+            if (painting == nullptr || painting->GetLevelCount() < 2 ||
+                FAILED(painting->GetLevelDesc(0, &first))) {
+                continue;
+            }
+            // The sway barely changes how far the plant is minified, so the pose of this frame serves. A
+            // plant minified further (a screen smaller than 1280x720) keeps its painting: there its level of
+            // detail varies more about the mean, and the blended picture costs the frame's picture too much.
+            const double lod = PlaneLevelOfDetail(plane, width, height, first.Width, first.Height);
+            if (lod >= 1.0) {
+                continue;
+            }
+            const auto f = static_cast<unsigned>(std::lround(std::max(lod, 0.0) * 256.0));
+            IDirect3DTexture9* blended = BlendLevels(device, painting, f);
+            if (blended == nullptr) {
+                continue;
+            }
+            cache.textures[slot] = blended;
+            added = true;
+        }
+    }
+    textures->Bind(0, -1);
+    if (added) {
+        ParkCachedPaintings(cache, *textures);
+    }
+    return added;
+}
+
 bool AquariumScene::DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const
 {
-    if (cache_ == nullptr || plane.animated || slot >= PlaneCache::kSlots) {
+    if (cache_ == nullptr || (plane.animated && !swayingFromCache_) || slot >= PlaneCache::kSlots) {
         return false;
     }
     const auto at = static_cast<std::size_t>(slot);
     IDirect3DTexture9* texture = cache_->textures[at];
-    if (texture == nullptr || cache_->vertices[at].size() != plane.vertices.size()) {
+    if (texture == nullptr || (!plane.animated && cache_->vertices[at].size() != plane.vertices.size())) {
         return false;
     }
-    // A resting plane's vertices are white, but whatever UpdatePlanes gave them is what is drawn.
+    // A swaying plane reads its blended levels where it reads its painting; a resting plane's vertices are
+    // white, but whatever UpdatePlanes gave them is what is drawn.
     std::vector<PlaneVertex>& screen = cache_->vertices[at];
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-        screen[i].colour = plane.vertices[i].colour;
+    if (!plane.animated) {
+        for (std::size_t i = 0; i < screen.size(); ++i) {
+            screen[i].colour = plane.vertices[i].colour;
+        }
     }
+    const PlaneVertex* vertices = plane.animated ? plane.vertices.data() : screen.data();
     constexpr D3DSAMPLERSTATETYPE kFilters[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER};
     DWORD filters[3] = {};
     for (int f = 0; f < 3; ++f) {
         device->GetSamplerState(0, kFilters[f], &filters[f]);
     }
+    // A resting plane's pixels meet its picture's texels 1:1; a swaying plane's painting is minified.
+    const DWORD filter = plane.animated ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     device->SetTexture(0, texture);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
                                    static_cast<UINT>(plane.triangleCount), plane.indices.data(),
-                                   D3DFMT_INDEX16, screen.data(), sizeof(PlaneVertex));
+                                   D3DFMT_INDEX16, vertices, sizeof(PlaneVertex));
     for (int f = 0; f < 3; ++f) {
         device->SetSamplerState(0, kFilters[f], filters[f]);
     }

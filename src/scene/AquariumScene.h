@@ -58,6 +58,8 @@ struct ScenePlane {
 
 // One screen's resting planes resampled to its back buffer: each plane's picture as the device samples it
 // at every pixel, so that drawing the plane reads one texel per pixel instead of filtering its painting.
+// A swaying plane's slot, once BuildSwayingPlanes has filled it, holds the first two levels of its painting
+// blended once as the screen's frames blend them (no vertices: the plane reads it as it reads the painting).
 // Owned by the application per screen; the textures belong to that screen's device.
 struct PlaneCache {
     static constexpr int kSlots = 3 * 15;
@@ -68,6 +70,7 @@ struct PlaneCache {
     IDirect3DTexture9* mergedBack = nullptr;
     bool built = false;
     bool mergedTried = false;
+    bool swayingTried = false;
 
     // Releases the textures and forgets the build.
     void Release();
@@ -120,9 +123,21 @@ public:
     // picture but for the rounding of the stored terms, where nothing is drawn between the two passes.
     // False, drawing nothing, when the cache in use has no merged picture.
     bool DrawMergedBackPlane(int causticTextureId);
-    // The cache DrawPlanes and DrawCoverMask read resting planes from; null (the default) draws every
-    // plane from its painting.
-    void UsePlaneCache(PlaneCache* cache) { cache_ = cache != nullptr && cache->built ? cache : nullptr; }
+    // Adds the swaying planes' pictures to a built cache, once per build: for each swaying plane, the two
+    // levels of its painting that a trilinear read on this back buffer blends (from the level of detail of
+    // its triangles in this frame's pose), blended once into a picture of the first level's size, which
+    // frames read with one bilinear level (the sway barely changes how far the plant is minified). Only
+    // for a plant drawn between its first two levels; one minified further keeps its painting. The
+    // paintings that no plane draws from any more are then parked. Call as BuildPlaneCache. False, adding
+    // nothing, when no swaying plane qualifies or none's painting has two readable A8R8G8B8 levels.
+    bool BuildSwayingPlanes(PlaneCache& cache, UINT width, UINT height);
+    // The cache DrawPlanes and DrawCoverMask read resting planes from, and with `swaying` the swaying planes
+    // too where it holds their pictures; null (the default) draws every plane from its painting.
+    void UsePlaneCache(PlaneCache* cache, bool swaying = false)
+    {
+        cache_ = cache != nullptr && cache->built ? cache : nullptr;
+        swayingFromCache_ = swaying;
+    }
 
     // The layer slot a depth lies in: layerCount - i - 1 for the first layer i deeper than z, -1 when none.
     int LayerForDepth(float z) const;
@@ -157,6 +172,7 @@ private:
     // Draws one plane from its cached picture; false when the cache has none for it.
     bool DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const;
     PlaneCache* cache_ = nullptr;
+    bool swayingFromCache_ = false;
     static void RestorePerspective(IDirect3DDevice9* device);
 };
 

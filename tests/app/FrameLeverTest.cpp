@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/AquariumApp.h"
 #include "app/Startup.h"
@@ -16,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/HeadlessDevice.h"
+#include "scene/AquariumScene.h"
 #include "scene/MaterialLibrary.h"
 #include "support/TestEnvironment.h"
 
@@ -34,6 +36,7 @@ struct Shortcuts {
     bool mergedBack = false;
     bool raysInOneDraw = false;
     bool causticNearestMip = false;
+    bool swayingPictures = false;
 };
 
 using Picture = std::vector<DWORD>;
@@ -48,7 +51,8 @@ constexpr Shortcuts kDefaults{.coverMask = true,
                               .waterCut = true,
                               .mergedBack = true,
                               .raysInOneDraw = true,
-                              .causticNearestMip = true};
+                              .causticNearestMip = true,
+                              .swayingPictures = true};
 
 class FrameLeverTest : public ::testing::Test {
 protected:
@@ -80,11 +84,13 @@ protected:
         std::filesystem::remove_all(home_, ignored);
     }
 
-    // The headless device, made on first use: the driver reads its options as it starts.
-    bool OpenDevice()
+    // The headless device, made on first use at width x height: the driver reads its options as it starts.
+    bool OpenDevice(UINT width = kWidth, UINT height = kHeight)
     {
         if (device_ == nullptr) {
-            device_ = CreateHeadlessDevice(kWidth, kHeight);
+            device_ = CreateHeadlessDevice(width, height);
+            width_ = width;
+            height_ = height;
         }
         return device_ != nullptr;
     }
@@ -92,8 +98,10 @@ protected:
     // The scene's picture after kFrame steps of the fixed time and seed with the cover mask and the
     // resampled planes, the last frame drawn once for each set of shortcuts (the mask and the resampled
     // planes that the earlier frames built; the same frame: drawing moves nothing once the first draw of
-    // a step has moved the flakes and rays), one picture per set in their order.
-    void Render(int scene, int bubbleMode, const std::vector<Shortcuts>& sets, std::vector<Picture>& pictures)
+    // a step has moved the flakes and rays), one picture per set in their order; then `inspect` sees the
+    // application.
+    void Render(int scene, int bubbleMode, const std::vector<Shortcuts>& sets, std::vector<Picture>& pictures,
+                const std::function<void(AquariumApp&)>& inspect = {})
     {
         ASSERT_TRUE(OpenDevice());
         std::uint64_t now = 1'000'000'000;
@@ -117,6 +125,7 @@ protected:
             app.SetMergedBackPlane(s.mergedBack);
             app.SetRaysInOneDraw(s.raysInOneDraw);
             app.SetCausticNearestMip(s.causticNearestMip);
+            app.SetSwayingPictures(s.swayingPictures);
         };
         use(kMaskAndCache);
         for (int frame = 0; frame < kFrame; ++frame) {
@@ -131,7 +140,10 @@ protected:
             UINT h = 0;
             pictures.emplace_back();
             ASSERT_EQ(D3D_OK, ReadBackBuffer(device_, pictures.back(), &w, &h));
-            ASSERT_EQ(pictures.back().size(), static_cast<std::size_t>(kWidth) * kHeight);
+            ASSERT_EQ(pictures.back().size(), static_cast<std::size_t>(width_) * height_);
+        }
+        if (inspect) {
+            inspect(app);
         }
         app.ReleaseDeviceResources();
         app.UseDevice(nullptr);
@@ -139,6 +151,8 @@ protected:
 
     std::string home_;
     IDirect3DDevice9* device_ = nullptr;
+    UINT width_ = 0;
+    UINT height_ = 0;
 };
 
 int DifferentPixels(const Picture& a, const Picture& b)
@@ -228,6 +242,42 @@ TEST_F(FrameLeverTest, TheLaterShortcutsKeepThePicture)
             EXPECT_GE(Psnr(pictures[0], pictures[5]), 60.0) << "the planes' caustic from one mip level";
             EXPECT_GE(Psnr(pictures[6], pictures[3]), 50.0) << "the defaults against them without it";
         }
+    }
+}
+
+// The swaying plants read from their two painting levels blended once, at the size the saver draws at most
+// (a smaller screen minifies the plants further, where their level of detail varies more): within a PSNR of
+// 50 dB beside the other defaults, and of 53 dB alone, which a picture of the wrong plant or the wrong
+// levels, or of the plant resampled once on the screen and moved with the sway, falls short of. The plants
+// must read their pictures (the picture changes) and give their paintings back.
+TEST_F(FrameLeverTest, TheSwayingPicturesKeepThePicture)
+{
+    if (!OpenDevice(1280, 720)) {
+        AQ_SKIP_WITHOUT("needs the headless EGL device");
+    }
+    Shortcuts sway = kMaskAndCache;
+    sway.swayingPictures = true;
+    for (int scene = 0; scene < 3; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        std::vector<Picture> pictures;
+        std::vector<int> swayingPaintings;
+        int parked = 0;
+        const auto countParked = [&](AquariumApp& app) {
+            for (const auto& list : app.Scene()->planeLists) {
+                for (const ScenePlane& plane : list) {
+                    if (plane.animated) {
+                        swayingPaintings.push_back(plane.textureId);
+                        parked += app.TextureSetOf(0).IsParked(plane.textureId) ? 1 : 0;
+                    }
+                }
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Render(scene, 0, {kMaskAndCache, sway, kDefaults}, pictures, countParked));
+        EXPECT_GE(Psnr(pictures[0], pictures[1]), 53.0) << "the swaying pictures";
+        EXPECT_GE(Psnr(pictures[0], pictures[2]), 50.0) << "the defaults";
+        EXPECT_NE(pictures[0], pictures[1]) << "the swaying plants read their paintings";
+        EXPECT_FALSE(swayingPaintings.empty());
+        EXPECT_EQ(parked, static_cast<int>(swayingPaintings.size())) << "the swaying paintings parked";
     }
 }
 
