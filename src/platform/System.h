@@ -15,8 +15,9 @@ inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 
 // The pseudo handle of the calling thread.
 HANDLE GetCurrentThread();
-// THREAD_PRIORITY_IDLE: SCHED_IDLE for the calling thread, or nice 19 when that is refused;
-// THREAD_PRIORITY_NORMAL: back to the normal policy. FALSE when nothing could be changed.
+// THREAD_PRIORITY_IDLE: SCHED_IDLE for the calling thread, or nice 19 when that is refused, or nothing at all
+// under AQUARIUM_PRIORITY=normal; THREAD_PRIORITY_NORMAL: back to the normal policy where the system lets the
+// thread return. FALSE when nothing could be changed.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 

@@ -3,14 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -38,6 +36,10 @@ public:
                     ::close(fd);
                 }
             }
+            // The saver would run at idle priority, which a parallel test run starves for as long as the
+            // machine is busy and which a run without CAP_SYS_NICE cannot lift again once taken; the
+            // behaviour under test does not depend on the priority.
+            putenv(const_cast<char*>("AQUARIUM_PRIORITY=normal"));
             for (const std::string& e : environment) {
                 putenv(const_cast<char*>(e.c_str()));
             }
@@ -70,16 +72,6 @@ public:
             exited_ = true;
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return false;
-        }
-        // The saver runs at idle priority; under a parallel test run that could starve it, so its threads
-        // are put back to the normal policy (the behaviour under test does not depend on the priority).
-        // Only a privileged run may do so (CAP_SYS_NICE; RLIMIT_NICE is 0 by default): otherwise the kernel
-        // refuses, the saver stays at idle priority, and its start took 39 s on 2 busy cores.
-        std::error_code error;
-        std::filesystem::directory_iterator task("/proc/" + std::to_string(pid_) + "/task", error);
-        for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
-            const sched_param normal{};
-            sched_setscheduler(std::atoi(task->path().filename().c_str()), SCHED_OTHER, &normal);
         }
         return true;
     }
