@@ -9,7 +9,6 @@
 #include "platform/D3D9Types.h"
 #include "platform/Unknown.h"
 
-
 class IDirect3DDevice9;
 
 // Anything a device creates.
@@ -184,8 +183,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // tests that check the frame pace from outside the frame loop.
 unsigned long long PresentedFrameCount();
 
-// Copies the device's back buffer, as drawn so far, into level 0 of `texture` (a texture of this device of
-// the back buffer's size in D3DFMT_A8R8G8B8, made with one level), pixel for pixel and top row first as the
-// texture's rows are, alpha included. So a picture the device drew can be read again 1:1 with point
-// sampling. D3DERR_INVALIDCALL for a device or texture of another kind or size.
-HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture);
+// Copies the device's back buffer, as drawn so far, or its part `source` (left and top inclusive, right and
+// bottom exclusive) when given, into level 0 of `texture` (a texture of this device of that size in
+// D3DFMT_A8R8G8B8, made with one level), pixel for pixel and top row first as the texture's rows are, alpha
+// included. So a picture the device drew can be read again 1:1 with point sampling. D3DERR_INVALIDCALL for
+// a device or texture of another kind or size, or a part not inside the back buffer.
+HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture,
+                                const RECT* source = nullptr);

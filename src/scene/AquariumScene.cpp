@@ -279,6 +279,31 @@ void PlaneCache::Release()
     built = false;
 }
 
+RECT AquariumScene::ScreenBounds(const ScenePlane& plane, UINT width, UINT height)
+{
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    float left = w;
+    float right = 0.0f;
+    float top = h;
+    float bottom = 0.0f;
+    for (const PlaneVertex& v : plane.vertices) {
+        const float x = (v.x / 800.0f + 0.5f) * w;
+        const float y = (0.5f - v.y / 596.0f) * h;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    RECT part{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
+              static_cast<LONG>(std::ceil(right)) + 1, static_cast<LONG>(std::ceil(bottom)) + 1};
+    part.left = std::clamp<LONG>(part.left, 0, static_cast<LONG>(width) - 1);
+    part.top = std::clamp<LONG>(part.top, 0, static_cast<LONG>(height) - 1);
+    part.right = std::clamp<LONG>(part.right, part.left + 1, static_cast<LONG>(width));
+    part.bottom = std::clamp<LONG>(part.bottom, part.top + 1, static_cast<LONG>(height));
+    return part;
+}
+
 bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, bool withMergedBack)
 {
     IDirect3DDevice9* device = g_globals.device;
@@ -305,9 +330,14 @@ bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, 
                 slot >= cache.textures.size()) {
                 continue;
             }
+            // The orthographic projection maps x -400 .. 400 and y 298 .. -298 onto the back buffer. The
+            // picture keeps only the pixels around the plane (a pixel more on each side): the middle and
+            // front planes cover the lower part of the screen only.
+            const RECT part = ScreenBounds(plane, width, height);
             IDirect3DTexture9* texture = nullptr;
-            if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                             nullptr))) {
+            if (FAILED(device->CreateTexture(static_cast<UINT>(part.right - part.left),
+                                             static_cast<UINT>(part.bottom - part.top), 1, 0, D3DFMT_A8R8G8B8,
+                                             D3DPOOL_MANAGED, &texture, nullptr))) {
                 copied = false;
                 break;
             }
@@ -317,13 +347,21 @@ bool AquariumScene::BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, 
                                            static_cast<UINT>(plane.triangleCount), plane.indices.data(),
                                            D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
             cache.textures[slot] = texture;
-            copied = SUCCEEDED(CopyBackBufferToTexture(device, texture));
-            // The orthographic projection maps x -400 .. 400 and y 298 .. -298 onto the back buffer.
+            copied = SUCCEEDED(CopyBackBufferToTexture(device, texture, &part));
+            const float w = static_cast<float>(width);
+            const float h = static_cast<float>(height);
+            const float partWidth = static_cast<float>(part.right - part.left);
+            const float partHeight = static_cast<float>(part.bottom - part.top);
             std::vector<PlaneVertex>& screen = cache.vertices[slot];
             screen = plane.vertices;
+            // A picture of the whole screen keeps the screen's own coordinates, rounded as they always were.
+            const bool whole = part.right - part.left == static_cast<LONG>(width) &&
+                               part.bottom - part.top == static_cast<LONG>(height);
             for (PlaneVertex& v : screen) {
-                v.u0 = v.x / 800.0f + 0.5f;
-                v.v0 = 0.5f - v.y / 596.0f;
+                const float u = v.x / 800.0f + 0.5f;
+                const float t = 0.5f - v.y / 596.0f;
+                v.u0 = whole ? u : (u * w - static_cast<float>(part.left)) / partWidth;
+                v.v0 = whole ? t : (t * h - static_cast<float>(part.top)) / partHeight;
             }
         }
     }
@@ -377,9 +415,15 @@ bool AquariumScene::BuildMergedBackPlane(PlaneCache& cache, UINT width, UINT hei
     const std::vector<ScenePlane>& back = planeLists[0];
     cache.mergedTried = true;
     if (!device || !textures || !cache.built || cache.mergedBack != nullptr || back.size() != 1 ||
-        back[0].animated || cache.textures[0] == nullptr ||
-        FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cache.mergedBack,
-                                     nullptr))) {
+        back[0].animated || cache.textures[0] == nullptr) {
+        return false;
+    }
+    // Of the back plane picture's part of the screen, as the merged pass draws with that picture's
+    // vertices.
+    const RECT part = ScreenBounds(back[0], width, height);
+    if (FAILED(device->CreateTexture(static_cast<UINT>(part.right - part.left),
+                                     static_cast<UINT>(part.bottom - part.top), 1, 0, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_MANAGED, &cache.mergedBack, nullptr))) {
         return false;
     }
     const ScenePlane& plane = back[0];
@@ -397,7 +441,7 @@ bool AquariumScene::BuildMergedBackPlane(PlaneCache& cache, UINT width, UINT hei
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(plane.vertexCount),
                                    static_cast<UINT>(plane.triangleCount), plane.indices.data(),
                                    D3DFMT_INDEX16, plane.vertices.data(), sizeof(PlaneVertex));
-    const bool copied = SUCCEEDED(CopyBackBufferToTexture(device, cache.mergedBack));
+    const bool copied = SUCCEEDED(CopyBackBufferToTexture(device, cache.mergedBack, &part));
     if (!copied) {
         cache.mergedBack->Release();
         cache.mergedBack = nullptr;

@@ -57,9 +57,10 @@ struct ScenePlane {
 };
 
 // One screen's resting planes resampled to its back buffer: each plane's picture as the device samples it
-// at every pixel, so that drawing the plane reads one texel per pixel instead of filtering its painting.
-// A swaying plane's slot, once BuildSwayingPlanes has filled it, holds the first two levels of its painting
-// blended once as the screen's frames blend them (no vertices: the plane reads it as it reads the painting).
+// at every pixel of the part of the screen it covers, so that drawing the plane reads one texel per pixel
+// instead of filtering its painting. A swaying plane's slot, once BuildSwayingPlanes has filled it, holds the
+// first two levels of its painting blended once as the screen's frames blend them (no vertices: the plane
+// reads it as it reads the painting).
 // Owned by the application per screen; the textures belong to that screen's device.
 struct PlaneCache {
     static constexpr int kSlots = 3 * 15;
@@ -107,11 +108,12 @@ public:
     // DrawPlanes does.
     void DrawCoverMask(bool back, bool middle, bool front);
     // Fills `cache` for the current device: every resting plane drawn alone into the back buffer with the
-    // frame's own sampler states and copied into a texture of the back buffer's size (the back buffer is
-    // cleared to black afterwards). The paintings that only cached planes read are then parked in the
-    // current texture set (their memory given back; a draw that binds one creates it again). Call inside the
-    // frame's scene, after the sampler states are set. False, with the cache left empty, when the device
-    // cannot copy its back buffer. withMergedBack adds the merged back plane's picture before the parking.
+    // frame's own sampler states and its part of the back buffer (ScreenBounds) copied into a texture (the
+    // back buffer is cleared to black afterwards). The paintings that only cached planes read are then parked
+    // in the current texture set (their memory given back; a draw that binds one creates it again). Call
+    // inside the frame's scene, after the sampler states are set. False, with the cache left empty, when the
+    // device cannot copy its back buffer. withMergedBack adds the merged back plane's picture before the
+    // parking.
     bool BuildPlaneCache(PlaneCache& cache, UINT width, UINT height, bool withMergedBack = false);
     // Adds the merged back plane's picture (see PlaneCache::mergedBack) to a built cache, once per build:
     // later calls do nothing. Call as BuildPlaneCache; after it, this binds the back plane's painting, which
@@ -169,6 +171,9 @@ private:
     static void SetPlaneStates(IDirect3DDevice9* device);
     void DrawList(IDirect3DDevice9* device, int list, bool restingOnly = false) const;
     void ParkCachedPaintings(const PlaneCache& cache, TextureSet& textures) const;
+    // The part of a width x height back buffer that the plane covers, with a pixel more on each side (at
+    // least one pixel, inside the back buffer).
+    static RECT ScreenBounds(const ScenePlane& plane, UINT width, UINT height);
     // Draws one plane from its cached picture; false when the cache has none for it.
     bool DrawCached(IDirect3DDevice9* device, const ScenePlane& plane, int slot) const;
     PlaneCache* cache_ = nullptr;

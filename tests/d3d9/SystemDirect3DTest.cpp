@@ -168,6 +168,20 @@ TEST_F(SystemDeviceTest, BackBufferCopiesIntoATexturePixelForPixel)
     EXPECT_TRUE(SameColour(texel(40, 60), 0x00000000));
     copy->UnlockRect(0);
 
+    // A part of it into a texture of the part's size, its top left pixel at texel (0, 0).
+    IDirect3DTexture9* part = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateTexture(16, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &part, nullptr));
+    const RECT area{24, 28, 40, 36};
+    ASSERT_EQ(D3D_OK, CopyBackBufferToTexture(device_, part, &area));
+    ASSERT_EQ(D3D_OK, part->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    EXPECT_TRUE(SameColour(texel(4, 0), 0xFFFF0000));  // pixel (28, 28)
+    EXPECT_TRUE(SameColour(texel(12, 0), 0x800000FF)); // pixel (36, 28)
+    EXPECT_TRUE(SameColour(texel(12, 6), 0x00000000)); // pixel (36, 34)
+    part->UnlockRect(0);
+    const RECT outside{56, 60, 72, 68};
+    EXPECT_EQ(D3DERR_INVALIDCALL, CopyBackBufferToTexture(device_, part, &outside));
+    part->Release();
+
     IDirect3DTexture9* wrongSize = nullptr;
     ASSERT_EQ(D3D_OK, device_->CreateTexture(kSize / 2, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                              &wrongSize, nullptr));

@@ -2,6 +2,7 @@
 #include "GfxTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -521,6 +522,40 @@ TEST_F(DevicePixelTest, ClearFillsOnlyTheViewport)
     EXPECT_TRUE(SameColour(Pixel(23, 23), 0xFF0000FF));
     EXPECT_TRUE(SameColour(Pixel(24, 16), 0xFF000000));
     EXPECT_TRUE(SameColour(Pixel(8, 15), 0xFF000000));
+}
+
+// A part of the back buffer copies into a texture of the part's size, texel (0, 0) its top left pixel and
+// alpha kept, as the resampled planes keep only the pixels around each plane; a part that is not inside the
+// back buffer, or not of the texture's size, is refused.
+TEST_F(DevicePixelTest, APartOfTheBackBufferCopiesIntoATextureOfItsSize)
+{
+    REQUIRE_DEVICE();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    const D3DVIEWPORT9 viewport{8, 16, 16, 8, 0.0f, 1.0f};
+    ASSERT_EQ(D3D_OK, device_->SetViewport(&viewport));
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0);
+    device_->EndScene();
+    IDirect3DTexture9* copy = nullptr;
+    ASSERT_EQ(D3D_OK, device_->CreateTexture(20, 12, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &copy, nullptr));
+    const RECT part{6, 14, 26, 26};
+    ASSERT_EQ(D3D_OK, CopyBackBufferToTexture(device_, copy, &part));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, copy->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    const auto texel = [&](int x, int y) {
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+        return value;
+    };
+    EXPECT_TRUE(SameColour(texel(2, 2), 0x80FF0000));   // pixel (8, 16)
+    EXPECT_TRUE(SameColour(texel(17, 9), 0x80FF0000));  // pixel (23, 23)
+    EXPECT_TRUE(SameColour(texel(1, 2), 0x00000000));   // pixel (7, 16)
+    EXPECT_TRUE(SameColour(texel(18, 10), 0x00000000)); // pixel (24, 24)
+    copy->UnlockRect(0);
+    for (const RECT& wrong : {RECT{50, 60, 70, 72}, RECT{-1, 14, 19, 26}, RECT{6, 14, 25, 26}}) {
+        EXPECT_EQ(D3DERR_INVALIDCALL, CopyBackBufferToTexture(device_, copy, &wrong))
+            << wrong.left << "," << wrong.top << " " << wrong.right << "," << wrong.bottom;
+    }
+    copy->Release();
 }
 
 TEST_F(DevicePixelTest, FragmentCountCountsTheShadedPixelsOfTheDrawsBetween)

@@ -63,7 +63,7 @@ HRESULT EndFragmentCount(IDirect3DDevice9*, unsigned long long*)
     return D3DERR_INVALIDCALL;
 }
 
-HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture, const RECT* source)
 {
     auto* ours = dynamic_cast<D3D9Device*>(device);
     auto* target = dynamic_cast<D3D9Texture*>(texture);
@@ -87,7 +87,12 @@ HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* tex
     if (FAILED(hr)) {
         return hr;
     }
-    if (width != desc.Width || height != desc.Height) {
+    const RECT part =
+        source != nullptr ? *source : RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    if (part.left < 0 || part.top < 0 || part.right > static_cast<LONG>(width) ||
+        part.bottom > static_cast<LONG>(height) || part.left >= part.right || part.top >= part.bottom ||
+        static_cast<LONG>(desc.Width) != part.right - part.left ||
+        static_cast<LONG>(desc.Height) != part.bottom - part.top) {
         return D3DERR_INVALIDCALL;
     }
     D3DLOCKED_RECT locked{};
@@ -95,9 +100,11 @@ HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* tex
     if (FAILED(hr)) {
         return hr;
     }
-    for (unsigned y = 0; y < height; ++y) {
+    for (unsigned y = 0; y < desc.Height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(part.top) + y;
         std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
-                    pixels.data() + static_cast<std::size_t>(y) * width, width * sizeof(std::uint32_t));
+                    pixels.data() + row * width + static_cast<std::size_t>(part.left),
+                    desc.Width * sizeof(std::uint32_t));
     }
     return target->UnlockRect(0);
 }

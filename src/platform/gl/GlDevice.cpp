@@ -1674,12 +1674,17 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
 
 // ---- read-back ----
 
-HRESULT GlDevice::CopyTargetTo(GlTexture& texture)
+HRESULT GlDevice::CopyTargetTo(GlTexture& texture, const RECT* source)
 {
+    const auto width = static_cast<LONG>(parameters_.BackBufferWidth);
+    const auto height = static_cast<LONG>(parameters_.BackBufferHeight);
+    const RECT part = source != nullptr ? *source : RECT{0, 0, width, height};
     D3DSURFACE_DESC desc{};
-    if (texture.GetLevelCount() != 1 || FAILED(texture.GetLevelDesc(0, &desc)) ||
-        desc.Format != D3DFMT_A8R8G8B8 || desc.Width != parameters_.BackBufferWidth ||
-        desc.Height != parameters_.BackBufferHeight || texture.GlName() == 0) {
+    if (part.left < 0 || part.top < 0 || part.right > width || part.bottom > height ||
+        part.left >= part.right || part.top >= part.bottom || texture.GetLevelCount() != 1 ||
+        FAILED(texture.GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8 ||
+        static_cast<LONG>(desc.Width) != part.right - part.left ||
+        static_cast<LONG>(desc.Height) != part.bottom - part.top || texture.GlName() == 0) {
         return D3DERR_INVALIDCALL;
     }
     if (lossState_ != LossState::None || !MakeCurrent()) {
@@ -1696,7 +1701,9 @@ HRESULT GlDevice::CopyTargetTo(GlTexture& texture)
     // GL's rows run bottom up, a texture's rows top down: the copy turns them over, texel for pixel.
     const auto w = static_cast<GLint>(desc.Width);
     const auto h = static_cast<GLint>(desc.Height);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const auto x = static_cast<GLint>(part.left);
+    const auto y = static_cast<GLint>(height - part.bottom);
+    glBlitFramebuffer(x, y, x + w, y + h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
     }

@@ -56,7 +56,7 @@ public:
     HRESULT BeginFragmentCount();
     HRESULT EndFragmentCount(unsigned long long* invocations);
     // See CopyBackBufferToTexture in D3D9.h.
-    HRESULT CopyTargetTo(GlTexture& texture);
+    HRESULT CopyTargetTo(GlTexture& texture, const RECT* source);
     // The display mode reported by GetDisplayMode (changed by full-screen Reset).
     void SetDisplayMode(const D3DDISPLAYMODE& mode) { displayMode_ = mode; }
 

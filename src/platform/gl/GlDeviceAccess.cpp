@@ -70,12 +70,12 @@ HRESULT EndFragmentCount(IDirect3DDevice9* device, unsigned long long* invocatio
     return gl->EndFragmentCount(invocations);
 }
 
-HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+HRESULT CopyBackBufferToTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture, const RECT* source)
 {
     auto* gl = dynamic_cast<GlDevice*>(device);
     auto* target = dynamic_cast<GlTexture*>(texture);
     if (gl == nullptr || target == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    return gl->CopyTargetTo(*target);
+    return gl->CopyTargetTo(*target, source);
 }
