@@ -35,20 +35,6 @@ std::string SaverCommand(const std::string& arguments)
     return "\"" + ProgramFolder() + "\\aquarium.scr\" " + arguments;
 }
 
-// Waits for `done`, serving the messages of the test's own windows meanwhile.
-template <typename Pred> bool WaitUntil(Pred done, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        PumpTestMessages();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
@@ -75,7 +61,7 @@ public:
     std::uintptr_t WaitForWindow(int width, int height) const
     {
         std::uintptr_t found = 0;
-        WaitUntil(
+        moving_picture::PollServing(
             [&] {
                 for (std::uintptr_t w : TestProgramWindows(program_)) {
                     const Rect r = RectOf(w);
@@ -137,7 +123,7 @@ TEST(SaverProgramTest, PreviewDrawsAMovingPictureInItsParentAndEndsWithIt)
     Saver saver("/p " + std::to_string(parent));
     ASSERT_NE(saver.Program(), 0u);
     std::uintptr_t child = 0;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(moving_picture::PollServing(
         [&] {
             const std::vector<std::uintptr_t> children = TestChildWindows(parent);
             child = children.empty() ? 0 : children.front();

@@ -2,11 +2,7 @@
 // the system headers.
 #include "platform/win32dlg/Win32DialogSystem.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsHeaders.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -104,22 +100,10 @@ void PutClass(std::vector<std::uint16_t>& out, ControlClass windowClass)
     }
 }
 
-BITMAPINFO TopDownInfo(int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // Draws a top-down 0x00RRGGBB image of width x height at (x, y).
 void DrawPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int x, int y)
 {
-    const BITMAPINFO info = TopDownInfo(width, height);
+    const BITMAPINFO info = win32::TopDownDibInfo(width, height);
     ::SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                         static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
 }
@@ -128,7 +112,7 @@ void DrawPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int 
 void StretchPixels(HDC dc, const std::uint32_t* pixels, int width, int height, int shownWidth,
                    int shownHeight)
 {
-    const BITMAPINFO info = TopDownInfo(width, height);
+    const BITMAPINFO info = win32::TopDownDibInfo(width, height);
     ::SetStretchBltMode(dc, HALFTONE);
     ::SetBrushOrgEx(dc, 0, 0, nullptr);
     ::StretchDIBits(dc, 0, 0, shownWidth, shownHeight, 0, 0, width, height, pixels, &info, DIB_RGB_COLORS,
